@@ -1,0 +1,379 @@
+// Fixed and dynamic blocks with hand-made headers: the limits of the three
+// counts, the code-length code, repeats, and codes that are incomplete,
+// over-subscribed or absent. No table survives any of them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "core/recovery.h"
+#include "inflate/decoder_state.h"
+#include "tests/host/deflate_writer.h"
+#include "tests/support/host_core.h"
+
+namespace {
+
+class Blocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_init();
+    host_fail_allocation(-1);
+    live_before_ = host_live_blocks;
+  }
+  void TearDown() override { EXPECT_EQ(host_live_blocks, live_before_) << "tables leaked"; }
+  int decode(const std::vector<uint8_t> &stream) {
+    return host_inflate(stream.data(), stream.size(), &out_);
+  }
+  int32_t live_before_ = 0;
+  std::vector<uint8_t> out_;
+};
+
+std::vector<int> concat(std::vector<int> a, const std::vector<int> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Literal 'a' (1 bit), end of block and length symbol 257 (2 bits each),
+// all others 0, over literal_count lengths.
+std::vector<int> small_literal_code(int literal_count) {
+  std::vector<int> l(static_cast<size_t>(literal_count), 0);
+  l['a'] = 1;
+  l[256] = 2;
+  l[257] = 2;
+  return l;
+}
+
+// A block with the given lengths sent plainly, then body() written with them.
+std::vector<uint8_t> dynamic_block(
+    const std::vector<int> &literal, const std::vector<int> &distance,
+    const std::function<void(bit_writer *, const block_codes &)> &body) {
+  bit_writer w;
+  put_block_header(&w, 1, 2);
+  put_dynamic_header_ops(&w, static_cast<int>(literal.size()), static_cast<int>(distance.size()),
+                         plain_ops(concat(literal, distance)));
+  body(&w, make_codes(literal, distance));
+  return finish_bits(&w);
+}
+
+// A block whose header is written op by op.
+std::vector<uint8_t> dynamic_block_ops(
+    int literal_count, int distance_count, const std::vector<length_op> &ops,
+    const std::vector<int> &literal, const std::vector<int> &distance,
+    const std::function<void(bit_writer *, const block_codes &)> &body) {
+  bit_writer w;
+  put_block_header(&w, 1, 2);
+  put_dynamic_header_ops(&w, literal_count, distance_count, ops);
+  body(&w, make_codes(literal, distance));
+  return finish_bits(&w);
+}
+
+// Body: "aaaa" as a literal and a match of 3 at distance 1, then end.
+void a_then_match(bit_writer *w, const block_codes &c) {
+  put_symbol(w, c, 'a');
+  put_match(w, c, 3, 1);
+  put_symbol(w, c, 256);
+}
+
+void literals_only(bit_writer *w, const block_codes &c) {
+  put_symbol(w, c, 'a');
+  put_symbol(w, c, 'a');
+  put_symbol(w, c, 256);
+}
+
+// Just the three counts and zero padding.
+std::vector<uint8_t> counts_only(int hlit, int hdist, int hclen) {
+  bit_writer w;
+  put_block_header(&w, 1, 2);
+  put_bits(&w, static_cast<uint32_t>(hlit), 5);
+  put_bits(&w, static_cast<uint32_t>(hdist), 5);
+  put_bits(&w, static_cast<uint32_t>(hclen), 4);
+  put_bits(&w, 0, 32);
+  return finish_bits(&w);
+}
+
+struct block_case {
+  const char *name;
+  std::function<std::vector<uint8_t>()> stream;
+  int result;
+  std::string output;
+};
+
+TEST_F(Blocks, DynamicHeaders) {
+  const std::vector<int> full_literals = complete_lengths(286);  // 'a' is one of them
+  const std::vector<int> full_distances = complete_lengths(30);
+  std::vector<int> no_distance(1, 0);
+  std::vector<int> one_distance = {1};
+  // Lengths that end in zeros from 258 on, with distance symbol 5 the only one.
+  std::vector<int> crossing_literals = small_literal_code(286);
+  std::vector<int> crossing_distances(30, 0);
+  crossing_distances[5] = 1;
+  auto crossing_ops = [&](uint32_t last_run_extra) {
+    std::vector<length_op> ops =
+        plain_ops(std::vector<int>(crossing_literals.begin(), crossing_literals.begin() + 258));
+    ops.push_back({18, 22});  // 28 literal/length zeros and 5 distance zeros
+    ops.push_back({1, 0});    // distance symbol 5
+    ops.push_back({18, last_run_extra});
+    return ops;
+  };
+  auto match_at_7 = [](bit_writer *w, const block_codes &c) {
+    for (int i = 0; i < 7; ++i) put_symbol(w, c, 'a');
+    put_match(w, c, 3, 7);
+    put_symbol(w, c, 256);
+  };
+  // Lengths 0..253 of 8 bits and end of block of 7: complete with the
+  // code-length symbols 0, 7 and 8 only.
+  std::vector<int> eight_bit_literals(257, 8);
+  eight_bit_literals[254] = eight_bit_literals[255] = 0;
+  eight_bit_literals[256] = 7;
+
+  std::vector<block_case> cases = {
+      {"HLIT 286, HDIST 30",
+       [&] { return dynamic_block(full_literals, full_distances, a_then_match); }, 0, "aaaa"},
+      {"HLIT field 30", [] { return counts_only(30, 0, 15); }, 1, ""},
+      {"HLIT field 31", [] { return counts_only(31, 0, 15); }, 1, ""},
+      {"HDIST field 30", [] { return counts_only(0, 30, 15); }, 1, ""},
+      {"HDIST field 31", [] { return counts_only(0, 31, 15); }, 1, ""},
+      {"HCLEN field 0: only zeros can be sent",
+       [] {
+         bit_writer w;
+         put_block_header(&w, 1, 2);
+         put_dynamic_header_raw(&w, 0, 0, 0,
+                                {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+                                {{18, 127}, {18, 109}});
+         put_bits(&w, 0xFFFF, 16);
+         return finish_bits(&w);
+       },
+       1, ""},
+      {"HCLEN field 2 covers symbols 16, 17, 18, 0, 8, 7",
+       [&] { return dynamic_block(eight_bit_literals, no_distance, literals_only); }, 0, "aa"},
+      {"all code-length lengths zero",
+       [] {
+         bit_writer w;
+         put_block_header(&w, 1, 2);
+         put_dynamic_header_raw(&w, 0, 0, 15, std::vector<int>(19, 0), {});
+         put_bits(&w, 0, 32);
+         return finish_bits(&w);
+       },
+       1, ""},
+      {"code-length code over-subscribed",
+       [] {
+         bit_writer w;
+         put_block_header(&w, 1, 2);
+         put_dynamic_header_raw(&w, 0, 0, 0,
+                                {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1}, {});
+         put_bits(&w, 0, 32);
+         return finish_bits(&w);
+       },
+       2, ""},
+      {"code-length code incomplete",
+       [] {
+         bit_writer w;
+         put_block_header(&w, 1, 2);
+         put_dynamic_header_raw(&w, 0, 0, 0,
+                                {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, {});
+         put_bits(&w, 0, 32);
+         return finish_bits(&w);
+       },
+       1, ""},
+      {"single code-length code: both bit values give it",
+       [] {
+         // Symbol 8 alone: 257 + 1 lengths of 8, sent with alternating bits,
+         // over-subscribe the literal/length code.
+         bit_writer w;
+         put_block_header(&w, 1, 2);
+         std::vector<int> cl(19, 0);
+         cl[8] = 1;
+         put_dynamic_header_raw(&w, 0, 0, 1, cl, {});
+         for (int i = 0; i < 258; ++i) put_bits(&w, static_cast<uint32_t>(i & 1), 1);
+         put_bits(&w, 0, 32);
+         return finish_bits(&w);
+       },
+       2, ""},
+      {"repeat 16 first stores zeros",
+       [&] {
+         std::vector<int> literal(259, 0);
+         for (int s = 3; s < 259; ++s) literal[static_cast<size_t>(s)] = 8;
+         std::vector<length_op> ops = {{16, 0}};
+         for (int s = 3; s < 259; ++s) ops.push_back({8, 0});
+         ops.push_back({0, 0});
+         return dynamic_block_ops(259, 1, ops, literal, no_distance,
+                                  [](bit_writer *w, const block_codes &c) {
+                                    put_symbol(w, c, 3);
+                                    put_symbol(w, c, 'A');
+                                    put_symbol(w, c, 256);
+                                  });
+       },
+       0, std::string("\x03") + "A"},
+      {"zero run from literal/length into distance lengths, ending exactly",
+       [&] {
+         return dynamic_block_ops(286, 30, crossing_ops(13), crossing_literals, crossing_distances,
+                                  match_at_7);
+       },
+       0, "aaaaaaaaaa"},
+      {"zero run one past the end",
+       [&] {
+         return dynamic_block_ops(286, 30, crossing_ops(14), crossing_literals, crossing_distances,
+                                  match_at_7);
+       },
+       1, ""},
+      {"repeat 16 of a zero, ending exactly",
+       [&] {
+         std::vector<length_op> ops = plain_ops(small_literal_code(259));
+         ops.push_back({16, 0});
+         return dynamic_block_ops(259, 3, ops, small_literal_code(259), {0, 0, 0}, literals_only);
+       },
+       0, "aa"},
+      {"repeat 16 one past the end",
+       [&] {
+         std::vector<length_op> ops = plain_ops(small_literal_code(259));
+         ops.push_back({16, 0});
+         return dynamic_block_ops(259, 2, ops, small_literal_code(259), {0, 0}, literals_only);
+       },
+       1, ""},
+      {"no distance code, literals only",
+       [&] { return dynamic_block(small_literal_code(258), no_distance, literals_only); }, 0, "aa"},
+      {"no distance code, a length",
+       [&] {
+         return dynamic_block(small_literal_code(258), no_distance,
+                              [](bit_writer *w, const block_codes &c) {
+                                put_symbol(w, c, 'a');
+                                put_symbol(w, c, 257);
+                                put_bits(w, 0, 16);
+                              });
+       },
+       1, ""},
+      {"single distance code of length 1",
+       [&] { return dynamic_block(small_literal_code(258), one_distance, a_then_match); }, 0,
+       "aaaa"},
+      {"single distance code, the other bit",
+       [&] {
+         return dynamic_block(small_literal_code(258), one_distance,
+                              [](bit_writer *w, const block_codes &c) {
+                                put_symbol(w, c, 'a');
+                                put_symbol(w, c, 257);
+                                put_bits(w, 1, 1);
+                                put_symbol(w, c, 256);
+                              });
+       },
+       1, ""},
+      {"literal/length code over-subscribed",
+       [&] {
+         std::vector<int> literal = small_literal_code(258);
+         literal['b'] = 1;
+         return dynamic_block(literal, full_distances, a_then_match);
+       },
+       2, ""},
+      {"literal/length code incomplete",
+       [&] {
+         std::vector<int> literal = small_literal_code(258);
+         literal[257] = 3;
+         return dynamic_block(literal, full_distances, a_then_match);
+       },
+       1, ""},
+      {"literal/length code all zero",
+       [&] { return dynamic_block(std::vector<int>(257, 0), one_distance, literals_only); }, 1, ""},
+      {"distance code over-subscribed",
+       [&] {
+         return dynamic_block(small_literal_code(258), {1, 1, 1}, a_then_match);
+       },
+       2, ""},
+      {"distance code incomplete",
+       [&] {
+         return dynamic_block(small_literal_code(258), {1, 2}, a_then_match);
+       },
+       1, ""},
+      {"no end-of-block code: can only run out",
+       [&] {
+         std::vector<int> literal(257, 0);
+         literal['a'] = 1;
+         literal['b'] = 1;
+         return dynamic_block(literal, one_distance, [](bit_writer *w, const block_codes &c) {
+           put_symbol(w, c, 'a');
+           put_symbol(w, c, 'b');
+         });
+       },
+       1, ""},
+  };
+  for (const block_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(c.stream()), c.result);
+    if (c.result == 0) EXPECT_EQ(std::string(out_.begin(), out_.end()), c.output);
+    EXPECT_EQ(host_live_blocks, live_before_);
+  }
+}
+
+TEST_F(Blocks, FixedCodesWithoutSymbols) {
+  struct {
+    const char *name;
+    int literal, distance;  // the symbol to send (distance -1: none)
+  } cases[] = {{"literal/length 286", 286, -1},
+               {"literal/length 287", 287, -1},
+               {"distance 30", 257, 30},
+               {"distance 31", 257, 31},
+               {"distance 29 is fine", 257, 29}};
+  block_codes fixed = fixed_codes();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    bit_writer w;
+    put_block_header(&w, 1, 1);
+    put_symbol(&w, fixed, 'x');
+    put_symbol(&w, fixed, c.literal);
+    if (c.distance >= 0) put_distance_symbol(&w, fixed, c.distance);
+    put_bits(&w, 0, 13);
+    put_symbol(&w, fixed, 256);
+    const bool valid = c.distance == 29;
+    EXPECT_EQ(decode(finish_bits(&w)), valid ? 0 : 1);
+  }
+}
+
+TEST_F(Blocks, ConsecutiveFixedBlocksBuildAndFreeTheirTables) {
+  block_codes fixed = fixed_codes();
+  bit_writer w;
+  put_block_header(&w, 0, 1);
+  put_symbol(&w, fixed, 'a');
+  put_symbol(&w, fixed, 256);
+  put_block_header(&w, 1, 1);
+  put_match(&w, fixed, 3, 1);
+  put_symbol(&w, fixed, 256);
+  const int64_t allocations = host_allocations;
+  EXPECT_EQ(decode(finish_bits(&w)), 0);
+  EXPECT_EQ(std::string(out_.begin(), out_.end()), "aaaa");
+  EXPECT_EQ(host_allocations - allocations, 2 * (105 + 1));
+}
+
+TEST_F(Blocks, FailedAllocationInAStreamFreesEveryTable) {
+  // A fixed block (105 + 1 tables) and a dynamic one from zlib (code-length
+  // table, literal/length and distance sets): fail each allocation in turn.
+  std::vector<uint8_t> data = text_data(3000, 5);
+  std::vector<uint8_t> stream = zlib_deflate(data, 9);
+  block_codes fixed = fixed_codes();
+  std::vector<uint8_t> fixed_only = [&] {
+    bit_writer f;
+    put_block_header(&f, 1, 1);
+    put_symbol(&f, fixed, 'z');
+    put_symbol(&f, fixed, 256);
+    return finish_bits(&f);
+  }();
+  for (const std::vector<uint8_t> *s : {&fixed_only, &stream}) {
+    const int64_t before = host_allocations;
+    ASSERT_EQ(decode(*s), 0);
+    const int64_t count = host_allocations - before;
+    for (int64_t fail_at = 0; fail_at < count; ++fail_at) {
+      SCOPED_TRACE(fail_at);
+      jmp_buf point;
+      host_fatal_text.clear();
+      if (SET_RECOVERY_POINT(point) == 0) {
+        host_fail_allocation(fail_at);
+        decode(*s);
+        ADD_FAILURE() << "the decoder returned";
+      }
+      recovery_point = nullptr;
+      host_fail_allocation(-1);
+      EXPECT_EQ(host_fatal_text, "not enough memory");
+      ASSERT_EQ(host_live_blocks, live_before_);
+      EXPECT_EQ(held_table_set, nullptr);
+    }
+  }
+}
+
+}  // namespace

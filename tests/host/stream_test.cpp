@@ -1,0 +1,308 @@
+// The stream driver, stored blocks, the window drain and the window's
+// behaviour across its end, with hand-made streams.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/output_buffer.h"
+#include "inflate/decoder_state.h"
+#include "tests/host/deflate_writer.h"
+#include "tests/support/host_core.h"
+
+namespace {
+
+class Stream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_init();
+    host_fail_allocation(-1);
+    live_before_ = host_live_blocks;
+  }
+  void TearDown() override { EXPECT_EQ(host_live_blocks, live_before_) << "tables leaked"; }
+  int decode(const std::vector<uint8_t> &stream, uint32_t read_size = 2048) {
+    return host_inflate(stream.data(), stream.size(), &out_, read_size);
+  }
+  int32_t live_before_ = 0;
+  std::vector<uint8_t> out_;
+};
+
+std::vector<uint8_t> pattern(size_t size, uint32_t seed) {
+  std::vector<uint8_t> v(size);
+  uint32_t s = seed;
+  for (auto &b : v) b = static_cast<uint8_t>(next_random(&s));
+  return v;
+}
+
+// A stored block of data (at most 65535 bytes) after the header bits.
+void put_stored(bit_writer *w, int final_block, const std::vector<uint8_t> &data) {
+  put_block_header(w, final_block, 0);
+  align_bits(w);
+  put_bits(w, static_cast<uint32_t>(data.size()), 16);
+  put_bits(w, static_cast<uint32_t>(~data.size()) & 0xFFFF, 16);
+  for (uint8_t b : data) put_bits(w, b, 8);
+}
+
+std::vector<uint8_t> stored_stream(const std::vector<uint8_t> &data) {
+  bit_writer w;
+  size_t at = 0;
+  do {
+    size_t n = std::min<size_t>(65535, data.size() - at);
+    put_stored(&w, at + n == data.size(),
+               std::vector<uint8_t>(data.begin() + at, data.begin() + at + n));
+    at += n;
+  } while (at < data.size());
+  return finish_bits(&w);
+}
+
+TEST_F(Stream, DrainCutsPiecesThatFillTheOutputBuffer) {
+  for (uint32_t i = 0; i < WINDOW_SIZE; ++i)
+    sliding_window[i] = static_cast<uint8_t>(i * 7 + i / 256);
+  host_reset_output();
+  for (uint32_t i = 0; i < 100; ++i) output_buffer[i] = 0xEE;
+  output_cursor = output_buffer + 100;
+  output_count = 100;
+  EXPECT_EQ(drain_window(WINDOW_SIZE), 0);
+  EXPECT_EQ(host_flush_count, 16u);
+  EXPECT_EQ(output_count, 100u);
+  ASSERT_EQ(host_output.size(), 16u * 2048);
+  EXPECT_EQ(std::vector<uint8_t>(host_output.begin(), host_output.begin() + 100),
+            std::vector<uint8_t>(100, 0xEE));
+  EXPECT_TRUE(std::equal(host_output.begin() + 100, host_output.end(), sliding_window));
+  EXPECT_TRUE(std::equal(output_buffer, output_buffer + 100, sliding_window + WINDOW_SIZE - 100));
+
+  host_reset_output();
+  EXPECT_EQ(drain_window(0), 0);
+  EXPECT_EQ(host_flush_count, 0u);
+  EXPECT_EQ(output_count, 0u);
+}
+
+TEST_F(Stream, StoredBlocks) {
+  struct {
+    const char *name;
+    std::vector<uint8_t> stream;
+    int result;
+    size_t output_size;
+  } cases[] = {
+      {"LEN 0, NLEN 65535", {0x01, 0x00, 0x00, 0xFF, 0xFF}, 0, 0},
+      {"LEN 0, NLEN 0", {0x01, 0x00, 0x00, 0x00, 0x00}, 1, 0},
+      {"LEN 3, NLEN wrong", {0x01, 0x03, 0x00, 0xFC, 0xFE, 'a', 'b', 'c'}, 1, 0},
+      {"LEN 3", {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c'}, 0, 3},
+      // A final lookup may take one byte past the data, so a block is short
+      // only when two bytes are missing.
+      {"LEN 3, data short by two", {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a'}, 1, 0},
+      {"block type 3", {0x07, 0x00, 0x00}, 2, 0},
+      {"block type 3 after a stored block", {0x00, 0x00, 0x00, 0xFF, 0xFF, 0x07}, 2, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(c.stream), c.result);
+    EXPECT_EQ(out_.size(), c.output_size);
+  }
+  // No data at all: the header reads the byte left in the cell, then runs out
+  // or meets block type 3.
+  EXPECT_NE(decode({}), 0);
+}
+
+TEST_F(Stream, LongStoredBlocksCrossTheWindowEnd) {
+  // 65535 bytes cross the window's end once and leave 32767 in the window;
+  // the second block crosses again.
+  std::vector<uint8_t> data = pattern(65535 + 40000, 3);
+  for (uint32_t read_size : {2048u, 1u, 777u}) {
+    EXPECT_EQ(decode(stored_stream(data), read_size), 0);
+    EXPECT_EQ(out_, data);
+  }
+}
+
+TEST_F(Stream, StoredBlockAfterAHuffmanBlockTakesTheBufferedBytes) {
+  // A fixed block holding "ab", then a stored block "xyz": the stored block
+  // starts at the next byte boundary.
+  block_codes fixed = fixed_codes();
+  bit_writer w;
+  put_block_header(&w, 0, 1);
+  put_symbol(&w, fixed, 'a');
+  put_symbol(&w, fixed, 'b');
+  put_symbol(&w, fixed, 256);
+  put_stored(&w, 1, {'x', 'y', 'z'});
+  EXPECT_EQ(decode(finish_bits(&w)), 0);
+  EXPECT_EQ(std::string(out_.begin(), out_.end()), "abxyz");
+}
+
+TEST_F(Stream, OutputLengthsAndFlushes) {
+  // Full buffers are flushed; the last partial one stays for the caller.
+  struct {
+    size_t size;
+    uint32_t flushes;
+    uint32_t left;
+  } cases[] = {{0, 0, 0},      {1, 0, 1},      {2048, 1, 0},  {5000, 2, 904},
+               {32768, 16, 0}, {32769, 16, 1}, {65536, 32, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.size);
+    std::vector<uint8_t> data = pattern(c.size, 9);
+    EXPECT_EQ(decode(stored_stream(data)), 0);
+    EXPECT_EQ(host_flush_count, c.flushes);
+    EXPECT_EQ(output_count, c.left);
+    EXPECT_EQ(out_, data);
+  }
+}
+
+// "ab" then matches, written with the fixed code.
+struct fixed_op {
+  int literal;  // -1 for a match
+  int length, distance;
+};
+
+std::vector<uint8_t> fixed_stream(const std::vector<fixed_op> &ops, bool end_block = true) {
+  block_codes fixed = fixed_codes();
+  bit_writer w;
+  put_block_header(&w, 1, 1);
+  for (const fixed_op &op : ops) {
+    if (op.literal >= 0) {
+      put_symbol(&w, fixed, op.literal);
+    } else {
+      put_match(&w, fixed, op.length, op.distance);
+    }
+  }
+  if (end_block) put_symbol(&w, fixed, 256);
+  return finish_bits(&w);
+}
+
+// The reference: what the ops mean, with the earlier window contents before
+// the stream (a distance may reach into them).
+std::vector<uint8_t> expand(const std::vector<fixed_op> &ops, const std::vector<uint8_t> &before) {
+  std::vector<uint8_t> out = before;
+  for (const fixed_op &op : ops) {
+    if (op.literal >= 0) {
+      out.push_back(static_cast<uint8_t>(op.literal));
+    } else {
+      for (int i = 0; i < op.length; ++i)
+        out.push_back(out[out.size() - static_cast<size_t>(op.distance)]);
+    }
+  }
+  return std::vector<uint8_t>(out.begin() + static_cast<ptrdiff_t>(before.size()), out.end());
+}
+
+// n literals of a pseudo-random pattern.
+std::vector<fixed_op> literals(size_t n, uint32_t seed) {
+  std::vector<fixed_op> ops;
+  for (uint8_t b : pattern(n, seed)) ops.push_back({b, 0, 0});
+  return ops;
+}
+
+std::vector<fixed_op> operator+(std::vector<fixed_op> a, const std::vector<fixed_op> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(Stream, BackReferencesAcrossTheWindowEnd) {
+  struct {
+    const char *name;
+    std::vector<fixed_op> ops;
+  } cases[] = {
+      {"distance 1, length 258", literals(1, 1) + std::vector<fixed_op>{{-1, 258, 1}}},
+      {"x y then distance 2, length 5", {{'x', 0, 0}, {'y', 0, 0}, {-1, 5, 2}}},
+      {"literal at 32767", literals(32768, 2) + literals(3, 3)},
+      {"match written across 32768", literals(32760, 4) + std::vector<fixed_op>{{-1, 258, 300}}},
+      {"match read across 32768",
+       literals(32760, 5) + std::vector<fixed_op>{{-1, 100, 50}, {-1, 258, 200}}},
+      {"distance 32768",
+       literals(32768, 6) + std::vector<fixed_op>{{-1, 258, 32768}, {-1, 3, 32768}}},
+      {"distance 32768 mid-window", literals(40000, 7) + std::vector<fixed_op>{{-1, 258, 32768}}},
+      {"runs of 258 over two windows",
+       literals(10, 8) + std::vector<fixed_op>(300, fixed_op{-1, 258, 10}) + literals(5, 9)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(fixed_stream(c.ops)), 0);
+    EXPECT_EQ(out_, expand(c.ops, {}));
+  }
+}
+
+TEST_F(Stream, DistancesBeforeTheStreamReadThePreviousStream) {
+  // The first stream leaves its last 32768 bytes in the window.
+  std::vector<uint8_t> first = pattern(40000, 11);
+  ASSERT_EQ(decode(stored_stream(first)), 0);
+  // Reaching back from position 0 lands at the window's end: the first
+  // stream's bytes at window positions 32758.. are first[7232 + 32758 ..].
+  std::vector<fixed_op> ops = {{-1, 5, 10}, {'q', 0, 0}, {-1, 258, 32768}};
+  std::vector<uint8_t> previous_window(sliding_window, sliding_window + WINDOW_SIZE);
+  EXPECT_EQ(decode(fixed_stream(ops)), 0);
+  EXPECT_EQ(out_, expand(ops, previous_window));
+}
+
+TEST_F(Stream, EndOfDataAnswers) {
+  // A dynamic code whose end-of-block code is shorter than the root width:
+  // with some numbers of literals the final lookup asks for a byte past the
+  // data, which must still decode.
+  std::vector<int> lit(259, 0);
+  lit['a'] = 1;
+  lit[256] = 2;
+  lit[257] = 3;
+  lit[258] = 3;
+  block_codes codes = make_codes(lit, {1});
+  bool asked_past_end = false;
+  for (int n = 0; n < 16; ++n) {
+    SCOPED_TRACE(n);
+    bit_writer w;
+    put_block_header(&w, 1, 2);
+    put_dynamic_header(&w, codes);
+    for (int i = 0; i < n; ++i) put_symbol(&w, codes, 'a');
+    put_symbol(&w, codes, 256);
+    std::vector<uint8_t> stream = finish_bits(&w);
+    EXPECT_EQ(decode(stream, 1), 0);
+    EXPECT_EQ(out_, std::vector<uint8_t>(static_cast<size_t>(n), 'a'));
+    EXPECT_LE(host_end_answers, 1u);
+    asked_past_end |= host_end_answers == 1;
+  }
+  EXPECT_TRUE(asked_past_end);
+
+  // Cut short by two bytes: result 1 at the second end-of-data answer; the
+  // full windows drained before have reached the output.
+  std::vector<uint8_t> data = pattern(40000, 12);
+  std::vector<uint8_t> stream = stored_stream(data);
+  stream.resize(stream.size() - 2);
+  EXPECT_EQ(decode(stream, 100), 1);
+  EXPECT_EQ(host_end_answers, 2u);
+  EXPECT_EQ(out_, std::vector<uint8_t>(data.begin(), data.begin() + WINDOW_SIZE));
+
+  // A fixed block without its end-of-block code.
+  EXPECT_EQ(decode(fixed_stream(literals(100, 13), false)), 1);
+  EXPECT_EQ(host_end_answers, 2u);
+  EXPECT_TRUE(out_.empty());
+}
+
+TEST_F(Stream, MemoryModeStaysInsideItsRoom) {
+  std::vector<uint8_t> data = pattern(5000, 14);
+  std::vector<uint8_t> stream = stored_stream(data);
+  const size_t guard = 64;
+  struct {
+    size_t room;
+    int result;
+  } cases[] = {{5000, 0}, {6000, 0}, {4999, 1}, {3000, 1}, {2048, 1}, {0, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.room);
+    std::vector<uint8_t> destination(c.room + guard, 0xEE);
+    size_t written = 0;
+    EXPECT_EQ(
+        host_inflate_memory(stream.data(), stream.size(), destination.data(), c.room, &written),
+        c.result);
+    EXPECT_EQ(written, std::min(c.room, data.size()));
+    EXPECT_TRUE(std::equal(destination.begin(),
+                           destination.begin() + static_cast<ptrdiff_t>(written), data.begin()));
+    EXPECT_EQ(std::vector<uint8_t>(destination.begin() + static_cast<ptrdiff_t>(c.room),
+                                   destination.end()),
+              std::vector<uint8_t>(guard, 0xEE));
+  }
+  // A room that ends inside a full window drained in mid-stream.
+  std::vector<uint8_t> big = pattern(70000, 15);
+  std::vector<uint8_t> big_stream = stored_stream(big);
+  std::vector<uint8_t> destination(50000 + guard, 0xEE);
+  size_t written = 0;
+  EXPECT_EQ(host_inflate_memory(big_stream.data(), big_stream.size(), destination.data(), 50000,
+                                &written),
+            1);
+  EXPECT_EQ(written, 50000u);
+  EXPECT_EQ(std::vector<uint8_t>(destination.begin() + 50000, destination.end()),
+            std::vector<uint8_t>(guard, 0xEE));
+}
+
+}  // namespace
