@@ -1,0 +1,126 @@
+// Decodes the same raw Deflate data with this decoder and with zlib's
+// inflate (window bits -15), on text-like and binary data, and prints the
+// throughput of each and their ratio.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <zlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "inflate/inflate.h"
+#include "tests/host/deflate_writer.h"
+#include "tests/support/host_core.h"
+
+namespace {
+
+const size_t kDataSize = 6 << 20;
+
+struct corpus {
+  std::vector<uint8_t> original;
+  std::vector<uint8_t> packed;
+};
+
+const corpus &get_corpus(int kind) {
+  static corpus corpora[2];
+  corpus &c = corpora[kind];
+  if (c.original.empty()) {
+    c.original = kind == 0 ? text_data(kDataSize, 1) : binary_data(kDataSize, 2);
+    c.packed = zlib_deflate(c.original, 6);
+  }
+  return c;
+}
+
+const char *kind_name(int kind) { return kind == 0 ? "text" : "binary"; }
+
+// Memory mode: the whole stream into one destination, as zlib below.
+void BM_decoder(benchmark::State &state) {
+  const corpus &c = get_corpus(static_cast<int>(state.range(0)));
+  std::vector<uint8_t> destination(c.original.size());
+  size_t written = 0;
+  for (auto _ : state) {
+    int result = host_inflate_memory(c.packed.data(), c.packed.size(), destination.data(),
+                                     destination.size(), &written);
+    benchmark::DoNotOptimize(result);
+  }
+  if (written != c.original.size() || destination != c.original)
+    state.SkipWithError("wrong output");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.original.size()));
+  state.SetLabel(kind_name(static_cast<int>(state.range(0))));
+}
+
+// Extraction mode: input in 2048-byte reads, output through the 2048-byte
+// buffer and its flush (which only resets the buffer here).
+void BM_decoder_buffered(benchmark::State &state) {
+  const corpus &c = get_corpus(static_cast<int>(state.range(0)));
+  host_collect_output = false;
+  for (auto _ : state) {
+    int result = host_inflate(c.packed.data(), c.packed.size(), nullptr, 2048);
+    benchmark::DoNotOptimize(result);
+  }
+  host_collect_output = true;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.original.size()));
+  state.SetLabel(kind_name(static_cast<int>(state.range(0))));
+}
+
+void BM_zlib(benchmark::State &state) {
+  const corpus &c = get_corpus(static_cast<int>(state.range(0)));
+  std::vector<uint8_t> destination(c.original.size());
+  z_stream s = {};
+  inflateInit2(&s, -15);
+  for (auto _ : state) {
+    inflateReset(&s);
+    s.next_in = const_cast<Bytef *>(c.packed.data());
+    s.avail_in = static_cast<uInt>(c.packed.size());
+    s.next_out = destination.data();
+    s.avail_out = static_cast<uInt>(destination.size());
+    int rc = inflate(&s, Z_FINISH);
+    benchmark::DoNotOptimize(rc);
+  }
+  inflateEnd(&s);
+  if (destination != c.original) state.SkipWithError("wrong output");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.original.size()));
+  state.SetLabel(kind_name(static_cast<int>(state.range(0))));
+}
+
+BENCHMARK(BM_decoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_decoder_buffered)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Console output plus a record of MB/s per benchmark for the ratio table.
+class ratio_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      if (run.error_occurred || run.iterations == 0) continue;
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const std::string &name = run.run_name.function_name;
+      const std::string key = name + "/" + run.run_name.args;
+      mb_per_s[key] = static_cast<double>(kDataSize) / seconds / 1e6;
+    }
+  }
+  std::map<std::string, double> mb_per_s;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  host_init();
+  benchmark::Initialize(&argc, argv);
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  printf("\n%-8s %14s %14s %14s %10s %10s\n", "data", "decoder MB/s", "buffered MB/s", "zlib MB/s",
+         "ratio", "buffered");
+  for (int kind = 0; kind < 2; ++kind) {
+    const std::string arg = std::to_string(kind);
+    const double ours = reporter.mb_per_s["BM_decoder/" + arg];
+    const double buffered = reporter.mb_per_s["BM_decoder_buffered/" + arg];
+    const double zlib = reporter.mb_per_s["BM_zlib/" + arg];
+    if (zlib <= 0) continue;
+    printf("%-8s %14.1f %14.1f %14.1f %10.2f %10.2f\n", kind_name(kind), ours, buffered, zlib,
+           ours / zlib, buffered / zlib);
+  }
+  return 0;
+}

@@ -1,0 +1,90 @@
+// Fuzz target: arbitrary bytes through the decoder, in memory mode with an
+// exactly sized destination or through the output buffer in small reads,
+// sometimes with a failing table allocation. Checks: a result of 0, 1 or 2,
+// no table left allocated, and, whenever zlib decodes the same bytes as a
+// whole stream that fits, a result of 0 with the same output.
+#include <setjmp.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
+
+#include <vector>
+
+#include "core/recovery.h"
+#include "inflate/inflate.h"
+#include "tests/support/host_core.h"
+
+// zlib's raw inflate of data: true when a whole stream ends within limit bytes.
+static bool reference_inflate(const uint8_t *data, size_t size, size_t limit,
+                              std::vector<uint8_t> *out) {
+  z_stream s;
+  memset(&s, 0, sizeof s);
+  if (inflateInit2(&s, -15) != Z_OK) return false;
+  out->assign(limit + 1, 0);
+  s.next_in = const_cast<Bytef *>(data);
+  s.avail_in = static_cast<uInt>(size);
+  s.next_out = out->data();
+  s.avail_out = static_cast<uInt>(out->size());
+  const int rc = inflate(&s, Z_FINISH);
+  out->resize(s.total_out);
+  inflateEnd(&s);
+  return rc == Z_STREAM_END && out->size() <= limit;
+}
+
+static void check(bool condition, const char *what) {
+  if (!condition) {
+    fprintf(stderr, "check failed: %s\n", what);
+    abort();
+  }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 2) return 0;
+  host_init();
+  const uint8_t mode = data[0];
+  const uint8_t parameter = data[1];
+  data += 2;
+  size -= 2;
+  const int32_t live_before = host_live_blocks;
+  const bool memory = (mode & 1) != 0;
+  const bool fail_allocation = (mode & 2) != 0;
+  const size_t room = memory ? static_cast<size_t>(mode >> 2) * 4099 : 1u << 22;
+
+  std::vector<uint8_t> expected;
+  const bool reference_ok = !fail_allocation && reference_inflate(data, size, room, &expected);
+
+  jmp_buf point;
+  volatile int result = -1;
+  uint8_t *volatile destination = nullptr;
+  std::vector<uint8_t> out;
+  size_t written = 0;
+  host_fatal_text.clear();
+  if (SET_RECOVERY_POINT(point) == 0) {
+    if (fail_allocation) host_fail_allocation(parameter);
+    if (memory) {
+      destination = static_cast<uint8_t *>(malloc(room == 0 ? 1 : room));
+      result = host_inflate_memory(data, size, destination, room, &written);
+    } else {
+      result = host_inflate(data, size, &out, 1 + parameter * 8u);
+      written = out.size();
+    }
+  } else {
+    check(host_fatal_text == "not enough memory", "fatal text");
+    check(fail_allocation, "fatal error without a failed allocation");
+  }
+  recovery_point = nullptr;
+  host_fail_allocation(-1);
+
+  check(host_live_blocks == live_before, "decoding tables leaked");
+  if (result != -1) check(result >= 0 && result <= 2, "result out of range");
+  if (reference_ok && result != -1) {
+    check(result == 0, "zlib decodes what we reject");
+    check(written == expected.size(), "output length differs from zlib's");
+    const uint8_t *ours = memory ? destination : out.data();
+    check(expected.empty() || memcmp(ours, expected.data(), expected.size()) == 0,
+          "output differs from zlib's");
+  }
+  free(destination);
+  return 0;
+}
