@@ -86,9 +86,7 @@ int32_t decode_block_symbols(const lookup_entry *literal_table, const lookup_ent
       source += chunk;
       // Chunks are mostly a few bytes long: a plain loop, no vector set-up.
       BYTE_LOOP
-      do {
-        *to++ = *from++;
-      } while (--chunk != 0);
+      for (uint32_t i = 0; i < chunk; ++i) to[i] = from[i];
       if (position == WINDOW_SIZE) {
         if (drain_window(WINDOW_SIZE)) return RESULT_BAD_DATA;
         position = 0;
