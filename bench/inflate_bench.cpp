@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ const corpus &get_corpus(int kind) {
   return c;
 }
 
-const char *kind_name(int kind) { return kind == 0 ? "text" : "binary"; }
+const char *kind_name(int kind) {
+  return kind == 0 ? "text" : "binary";
+}
 
 // Memory mode: the whole stream into one destination, as zlib below.
 void BM_decoder(benchmark::State &state) {
@@ -84,24 +87,36 @@ void BM_zlib(benchmark::State &state) {
   state.SetLabel(kind_name(static_cast<int>(state.range(0))));
 }
 
-BENCHMARK(BM_decoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_decoder_buffered)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Five repetitions each; the ratio table takes the medians.
+BENCHMARK(BM_decoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_decoder_buffered)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5);
+BENCHMARK(BM_zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
-// Console output plus a record of MB/s per benchmark for the ratio table.
+// Console output plus a record of MB/s per benchmark run for the ratio table.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
+      if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      const std::string &name = run.run_name.function_name;
-      const std::string key = name + "/" + run.run_name.args;
-      mb_per_s[key] = static_cast<double>(kDataSize) / seconds / 1e6;
+      const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+      mb_per_s[key].push_back(static_cast<double>(kDataSize) / seconds / 1e6);
     }
   }
-  std::map<std::string, double> mb_per_s;
+  // The median over the repetitions; 0 when the benchmark did not run.
+  double median(const std::string &key) {
+    std::vector<double> v = mb_per_s[key];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  std::map<std::string, std::vector<double>> mb_per_s;
 };
 
 }  // namespace
@@ -111,13 +126,14 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  printf("\n%-8s %14s %14s %14s %10s %10s\n", "data", "decoder MB/s", "buffered MB/s", "zlib MB/s",
+  printf("\nmedians of 5 runs; ratio = decoder / zlib\n");
+  printf("%-8s %14s %14s %14s %10s %10s\n", "data", "decoder MB/s", "buffered MB/s", "zlib MB/s",
          "ratio", "buffered");
   for (int kind = 0; kind < 2; ++kind) {
     const std::string arg = std::to_string(kind);
-    const double ours = reporter.mb_per_s["BM_decoder/" + arg];
-    const double buffered = reporter.mb_per_s["BM_decoder_buffered/" + arg];
-    const double zlib = reporter.mb_per_s["BM_zlib/" + arg];
+    const double ours = reporter.median("BM_decoder/" + arg);
+    const double buffered = reporter.median("BM_decoder_buffered/" + arg);
+    const double zlib = reporter.median("BM_zlib/" + arg);
     if (zlib <= 0) continue;
     printf("%-8s %14.1f %14.1f %14.1f %10.2f %10.2f\n", kind_name(kind), ours, buffered, zlib,
            ours / zlib, buffered / zlib);

@@ -21,13 +21,18 @@ static bool reference_inflate(const uint8_t *data, size_t size, size_t limit,
   z_stream s;
   memset(&s, 0, sizeof s);
   if (inflateInit2(&s, -15) != Z_OK) return false;
-  out->assign(limit + 1, 0);
+  out->clear();
   s.next_in = const_cast<Bytef *>(data);
   s.avail_in = static_cast<uInt>(size);
-  s.next_out = out->data();
-  s.avail_out = static_cast<uInt>(out->size());
-  const int rc = inflate(&s, Z_FINISH);
-  out->resize(s.total_out);
+  uint8_t chunk[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK && out->size() <= limit) {
+    s.next_out = chunk;
+    s.avail_out = sizeof chunk;
+    rc = inflate(&s, Z_NO_FLUSH);
+    out->insert(out->end(), chunk, chunk + (sizeof chunk - s.avail_out));
+    if (rc == Z_OK && s.avail_in == 0 && s.avail_out != 0) break;  // input ended early
+  }
   inflateEnd(&s);
   return rc == Z_STREAM_END && out->size() <= limit;
 }
@@ -49,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int32_t live_before = host_live_blocks;
   const bool memory = (mode & 1) != 0;
   const bool fail_allocation = (mode & 2) != 0;
-  const size_t room = memory ? static_cast<size_t>(mode >> 2) * 4099 : 1u << 22;
+  const size_t room = memory ? static_cast<size_t>(mode >> 2) * 4099 : 1u << 24;
 
   std::vector<uint8_t> expected;
   const bool reference_ok = !fail_allocation && reference_inflate(data, size, room, &expected);

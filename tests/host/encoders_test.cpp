@@ -47,7 +47,9 @@ struct data_kind {
   std::vector<uint8_t> (*make)(size_t, uint32_t);
 };
 
-std::vector<uint8_t> zeros(size_t size, uint32_t) { return std::vector<uint8_t>(size, 0); }
+std::vector<uint8_t> zeros(size_t size, uint32_t) {
+  return std::vector<uint8_t>(size, 0);
+}
 
 std::vector<uint8_t> noise(size_t size, uint32_t seed) {
   std::vector<uint8_t> v(size);

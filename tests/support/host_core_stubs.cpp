@@ -143,14 +143,18 @@ void free_block(void *block) {
   recover(RECOVER_FAILED);
 }
 
-[[noreturn]] void fatal_header_corrupt() { fatal_error(header_corrupt_text); }
+[[noreturn]] void fatal_header_corrupt() {
+  fatal_error(header_corrupt_text);
+}
 
 [[noreturn]] void fatal_read_error(int32_t code) {
   (void)code;
   fatal_error("read error");
 }
 
-[[noreturn]] void abort_extraction() { recover(RECOVER_FAILED); }
+[[noreturn]] void abort_extraction() {
+  recover(RECOVER_FAILED);
+}
 
 void host_init() {
   if (sliding_window == nullptr) {

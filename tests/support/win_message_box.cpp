@@ -1,0 +1,86 @@
+#include "tests/support/win_message_box.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::thread watcher;
+std::atomic<bool> watching{false};
+std::mutex seen_lock;
+std::vector<std::string> seen;
+
+struct text_search {
+  std::string longest;
+};
+
+BOOL CALLBACK take_static_text(HWND child, LPARAM param) {
+  char class_name[32] = {};
+  GetClassNameA(child, class_name, sizeof class_name);
+  if (lstrcmpiA(class_name, "Static") != 0) return TRUE;
+  char text[2048] = {};
+  GetWindowTextA(child, text, sizeof text);
+  auto *search = reinterpret_cast<text_search *>(param);
+  if (lstrlenA(text) > static_cast<int>(search->longest.size())) search->longest = text;
+  return TRUE;
+}
+
+std::string box_text(HWND box) {
+  text_search search;
+  EnumChildWindows(box, take_static_text, reinterpret_cast<LPARAM>(&search));
+  return search.longest;
+}
+
+void press(HWND box, int button) {
+  HWND control = GetDlgItem(box, button);
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+}
+
+int fallback_button(HWND box) {
+  if (GetDlgItem(box, IDNO)) return IDNO;
+  if (GetDlgItem(box, IDCANCEL)) return IDCANCEL;
+  return IDOK;
+}
+
+void watch(std::vector<int> answers, std::string title) {
+  size_t next = 0;
+  HWND last = nullptr;
+  while (watching) {
+    HWND box = FindWindowA("#32770", title.c_str());
+    if (box && box != last && IsWindowVisible(box)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      {
+        std::lock_guard<std::mutex> hold(seen_lock);
+        seen.push_back(box_text(box));
+      }
+      press(box, next < answers.size() ? answers[next] : fallback_button(box));
+      ++next;
+      last = box;
+    } else if (!box) {
+      last = nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
+void box_watch_start(const std::vector<int> &answers, const char *title) {
+  {
+    std::lock_guard<std::mutex> hold(seen_lock);
+    seen.clear();
+  }
+  watching = true;
+  watcher = std::thread(watch, answers, std::string(title));
+}
+
+std::vector<std::string> box_watch_stop() {
+  watching = false;
+  if (watcher.joinable()) watcher.join();
+  std::lock_guard<std::mutex> hold(seen_lock);
+  return seen;
+}
