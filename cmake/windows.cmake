@@ -1,0 +1,54 @@
+# Windows build (cross-compiled with mingw-w64): the stub's code as a static
+# library, and the Windows-side GoogleTest programs that run under Wine.
+
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
+set(SFX_PRODUCT_FLAGS -O2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+set(SFX_STATIC_LINK -static -static-libgcc -static-libstdc++)
+
+# Message texts and dialog templates, packed into raw Deflate at build time.
+set(SFX_GENERATED ${CMAKE_BINARY_DIR}/generated)
+set(SFX_PACKED_RESOURCES ${SFX_GENERATED}/packed_resources.cpp)
+file(GLOB SFX_RESOURCE_INPUTS CONFIGURE_DEPENDS ${SFX_ROOT}/resources/*)
+add_custom_command(
+  OUTPUT ${SFX_PACKED_RESOURCES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SFX_GENERATED}
+  COMMAND Python3::Interpreter ${SFX_ROOT}/resources/pack_resources.py ${SFX_PACKED_RESOURCES}
+  DEPENDS ${SFX_RESOURCE_INPUTS}
+  COMMENT "Packing message table and dialog templates")
+
+file(GLOB SFX_CORE_SOURCES CONFIGURE_DEPENDS
+  ${SFX_ROOT}/inflate/*.cpp ${SFX_ROOT}/core/*.cpp ${SFX_ROOT}/ui/*.cpp)
+if(NOT EXISTS ${SFX_ROOT}/resources/pack_resources.py)
+  set(SFX_PACKED_RESOURCES "")
+endif()
+add_library(sfxcore STATIC ${SFX_CORE_SOURCES} ${SFX_PACKED_RESOURCES})
+target_compile_options(sfxcore PRIVATE ${SFX_PRODUCT_FLAGS})
+
+# ---- Windows-side tests, run under Wine through CMAKE_CROSSCOMPILING_EMULATOR ----
+if(NOT TARGET gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  target_compile_options(gtest PRIVATE -w)
+  target_compile_options(gtest_main PRIVATE -w)
+endif()
+include(GoogleTest)
+
+# Test archives made by independent tools (zip, python's zipfile).
+set(SFX_FIXTURES ${CMAKE_BINARY_DIR}/fixtures)
+add_custom_target(win_fixtures ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SFX_FIXTURES}
+  COMMAND Python3::Interpreter ${SFX_ROOT}/tests/fixtures/make_archives.py ${SFX_FIXTURES}
+  COMMENT "Making test archives")
+string(REPLACE "/" "\\\\" SFX_FIXTURES_WINDOWS "Z:${SFX_FIXTURES}")
+
+file(GLOB SFX_WIN_TEST_SOURCES CONFIGURE_DEPENDS
+  ${SFX_ROOT}/tests/win/*.cpp ${SFX_ROOT}/tests/support/win_*.cpp)
+add_executable(win_tests ${SFX_WIN_TEST_SOURCES})
+target_link_libraries(win_tests PRIVATE sfxcore gtest_main gdi32 user32)
+target_link_options(win_tests PRIVATE ${SFX_STATIC_LINK})
+target_compile_definitions(win_tests PRIVATE SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
+add_dependencies(win_tests win_fixtures)
+gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  PROPERTIES TIMEOUT 120)

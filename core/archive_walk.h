@@ -1,0 +1,56 @@
+// The extraction driver and the sequential walk over the appended archive.
+#pragma once
+#include <stdint.h>
+
+enum {
+  MAX_ENTRY_NAME_LENGTH = 200,
+  MAX_OUTPUT_PATH_LENGTH = 461,  // folder (260) + separator + name (200)
+  ENTRY_HEADER_SIZE = 26,
+  CENTRAL_HEADER_SIZE = 42,
+  END_RECORD_SIZE = 18,
+  DATA_DESCRIPTOR_SIZE = 16
+};
+
+// The 26 bytes of a local file header behind its signature.
+#pragma pack(push, 1)
+struct zip_entry_header {
+  uint16_t version_needed;
+  uint16_t gp_flags;
+  uint16_t method;
+  uint16_t mod_time;
+  uint16_t mod_date;
+  uint32_t crc32;
+  uint32_t compressed_size;  // counted down as the entry's data is read
+  uint32_t uncompressed_size;
+  uint16_t name_length;
+  uint16_t extra_length;
+};
+#pragma pack(pop)
+static_assert(sizeof(zip_entry_header) == ENTRY_HEADER_SIZE, "local header layout");
+
+extern zip_entry_header entry_header;
+
+// The five signatures, assembled at start-up ("P" + tail, then a NUL): the
+// program image holds none of them whole.
+extern char sig_local_header[5];
+extern char sig_central_header[5];
+extern char sig_end_record[5];
+extern char sig_single_span_marker[5];
+extern char sig_span_marker[5];
+void assemble_signatures();
+
+extern uint32_t extracting;  // 1 while run_extraction runs
+
+// The entry name as read, later the composed output path; and the name shown
+// in messages, the status line and the meter.
+extern char output_path[MAX_OUTPUT_PATH_LENGTH + 1];
+extern char current_output_name[MAX_OUTPUT_PATH_LENGTH + 1];
+
+// Extracts the whole archive once: 0 when the walk reached its end, else the
+// recovery code (RECOVER_CANCELLED or RECOVER_FAILED).
+int run_extraction();
+void walk_archive();
+void process_local_header();
+void skip_central_header();
+void read_end_record();
+void read_name_bytes(uint32_t count, char *buffer);

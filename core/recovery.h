@@ -1,0 +1,45 @@
+// The recovery point and the fatal-error routines: every failure the program
+// cannot handle where it happens, and every abort the user asks for, leaves
+// the work in hand through here and resumes at the active recovery point.
+#pragma once
+#include <setjmp.h>
+#include <stdint.h>
+
+enum {
+  RECOVER_CANCELLED = 1,  // Cancel at the overwrite question
+  RECOVER_FAILED = 2      // an error box was shown, or the user aborted
+};
+
+// Read-error codes, appended to the read-error message as " <code>".
+enum {
+  READ_ERR_NAME = 1,
+  READ_ERR_DATA = 2,
+  READ_ERR_LOCAL_HEADER_NEXT_DISK = 3,
+  READ_ERR_LOCAL_HEADER = 4,
+  READ_ERR_CENTRAL_HEADER = 6,
+  READ_ERR_END_RECORD = 7,
+  READ_ERR_SIGNATURE_NEXT_DISK = 8,
+  READ_ERR_SIGNATURE = 9,
+  READ_ERR_ENCRYPTION_HEADER = 14
+};
+
+// The active recovery point: the main routine's, or the extraction driver's
+// while a run is under way. Owners arm it with SET_RECOVERY_POINT in their
+// own frame; it yields 0 when armed and the recovery code on a return there.
+extern jmp_buf *recovery_point;
+#define SET_RECOVERY_POINT(point) (recovery_point = &(point), setjmp(point))
+
+// Non-local return to the active recovery point with code; no box.
+[[noreturn]] void recover(int code);
+
+// Shows text in the stop-icon error box, then recovers with RECOVER_FAILED.
+[[noreturn]] void fatal_error(const char *text);
+[[noreturn]] void fatal_header_corrupt();
+[[noreturn]] void fatal_read_error(int32_t code);
+// The user's abort at a disk prompt: RECOVER_FAILED without a box.
+[[noreturn]] void abort_extraction();
+
+extern const char message_title[];        // "Ombrix Self-Extractor"
+extern const char header_corrupt_text[];  // the fixed header-corrupt text
+extern const char not_enough_memory_text[];
+extern const char no_memory_for_resources_text[];
