@@ -1,0 +1,262 @@
+#include "tests/support/win_extractor_fixture.h"
+
+#include <windows.h>
+
+#include "core/archive_walk.h"
+#include "core/config_block.h"
+#include "core/crc32.h"
+#include "core/crypt.h"
+#include "core/entry_data.h"
+#include "core/messages.h"
+#include "core/output_files.h"
+#include "core/recovery.h"
+#include "core/volumes.h"
+#include "inflate/inflate.h"
+#include "tests/support/win_message_box.h"
+#include "ui/dialog_state.h"
+
+namespace {
+
+std::string destination;
+char typed_password[MAX_PASSWORD_LENGTH + 1];
+
+void *zeroed(uint32_t size) {
+  return LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size);
+}
+
+std::string fresh_folder() {
+  static int serial;
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  for (;;) {
+    std::string path = std::string(temp) + "sfx" + std::to_string(GetCurrentProcessId()) + "_" +
+                       std::to_string(serial++);
+    if (CreateDirectoryA(path.c_str(), nullptr)) return path;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return path;
+  }
+}
+
+void remove_folder_tree(const std::string &path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        remove_folder_tree(child);
+      } else {
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+void count_files(const std::string &path, size_t *count) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      count_files(path + "\\" + name, count);
+    } else {
+      ++*count;
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+std::vector<std::string> split(const std::string &text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+uint64_t as_number(const FILETIME &time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+std::string fixture_path(const char *name) {
+  return std::string(SFX_FIXTURE_DIR) + "\\" + name;
+}
+
+std::string extractor_start(const char *archive, uint32_t total_size) {
+  if (sliding_window == nullptr) sliding_window = static_cast<uint8_t *>(zeroed(WINDOW_ALLOCATION));
+  if (input_buffer == nullptr)
+    input_buffer = static_cast<uint8_t *>(zeroed(INPUT_BUFFER_ALLOCATION));
+  if (output_buffer == nullptr) {
+    output_buffer = static_cast<uint8_t *>(zeroed(OUTPUT_BUFFER_ALLOCATION));
+  }
+  build_crc32_table();
+  assemble_signatures();
+
+  const std::string path = fixture_path(archive);
+  lstrcpynA(own_path, path.c_str(), sizeof own_path);
+  config_block.cfg_archive_offset = 0;
+  config_block.cfg_total_size = total_size;
+  multi_disk_set = 0;
+  disks_named_exe = 0;
+
+  // Start-up's own failures would end in a box: answer it and report.
+  box_watch_start({});
+  jmp_buf point;
+  if (SET_RECOVERY_POINT(point) == 0) {
+    if (message_base == nullptr) load_message_table();
+    if (input_file != 0) _lclose(input_file);
+    open_own_file();
+  } else {
+    ADD_FAILURE() << "start-up failed for " << path;
+  }
+  recovery_point = nullptr;
+  const std::vector<std::string> boxes = box_watch_stop();
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+
+  if (!destination.empty()) remove_folder_tree(destination);
+  destination = fresh_folder();
+  lstrcpynA(unzip_folder, destination.c_str(), sizeof unzip_folder);
+  overwrite_all = 0;
+  password = nullptr;
+  main_dialog = nullptr;
+  meter_shown = 0;
+  return destination;
+}
+
+void extractor_finish() {
+  if (input_file != 0) {
+    _lclose(input_file);
+    input_file = 0;
+  }
+  if (!destination.empty()) remove_folder_tree(destination);
+  destination.clear();
+}
+
+void extractor_set_password(const char *text) {
+  if (text == nullptr) {
+    password = nullptr;
+    return;
+  }
+  lstrcpynA(typed_password, text, sizeof typed_password);
+  password = typed_password;
+}
+
+run_outcome run_with_boxes(const std::vector<int> &answers) {
+  // What the dialog does before each run.
+  bytes_done = 0;
+  bytes_at_last_step = 0;
+  files_unzipped = 0;
+  box_watch_start(answers);
+  const int result = run_extraction();
+  return {result, box_watch_stop()};
+}
+
+std::string output_file_path(const std::string &entry_name) {
+  std::string path = destination + "\\" + entry_name;
+  for (char &c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string read_whole_file(const std::string &path) {
+  std::string bytes;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char piece[65536];
+  DWORD got = 0;
+  while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got != 0) bytes.append(piece, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+void write_whole_file(const std::string &path, const std::string &bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+bool folder_exists(const std::string &path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool file_exists(const std::string &path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<expected_entry> manifest_entries(const char *archive) {
+  std::vector<expected_entry> entries;
+  for (const std::string &line : split(read_whole_file(fixture_path("manifest.tsv")), '\n')) {
+    const std::vector<std::string> f = split(line, '\t');
+    if (f.size() != 7 || f[0] != archive) continue;
+    entries.push_back({f[1], f[2], f[3], static_cast<uint32_t>(std::stoul(f[4])),
+                       static_cast<uint16_t>(std::stoul(f[5])),
+                       static_cast<uint16_t>(std::stoul(f[6]))});
+  }
+  return entries;
+}
+
+uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time) {
+  SYSTEMTIME local = {};
+  local.wYear = static_cast<WORD>(1980 + (dos_date >> 9));
+  local.wMonth = static_cast<WORD>((dos_date >> 5) & 15);
+  local.wDay = static_cast<WORD>(dos_date & 31);
+  local.wHour = static_cast<WORD>(dos_time >> 11);
+  local.wMinute = static_cast<WORD>((dos_time >> 5) & 63);
+  local.wSecond = static_cast<WORD>((dos_time & 31) * 2);
+  FILETIME local_time, utc;
+  if (!SystemTimeToFileTime(&local, &local_time) || !LocalFileTimeToFileTime(&local_time, &utc)) {
+    return 0;
+  }
+  return as_number(utc);
+}
+
+void expect_tree_matches(const char *archive) {
+  const std::vector<expected_entry> entries = manifest_entries(archive);
+  ASSERT_FALSE(entries.empty()) << "no manifest lines for " << archive;
+  size_t files = 0;
+  for (const expected_entry &entry : entries) {
+    const std::string path = output_file_path(entry.name);
+    if (entry.kind == "folder") {
+      EXPECT_TRUE(folder_exists(path)) << path;
+      continue;
+    }
+    ++files;
+    // The times first: reading the bytes may move the last-access time.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "missing " << path;
+    FILETIME created, accessed, written;
+    ASSERT_TRUE(GetFileTime(file, &created, &accessed, &written));
+    CloseHandle(file);
+    const uint64_t expected = expected_file_time(entry.dos_date, entry.dos_time);
+    EXPECT_EQ(as_number(written), expected) << "last-write time of " << entry.name;
+    EXPECT_EQ(as_number(accessed), expected) << "last-access time of " << entry.name;
+    EXPECT_EQ(as_number(created), expected) << "creation time of " << entry.name;
+
+    const std::string bytes = read_whole_file(path);
+    const std::string wanted = read_whole_file(fixture_path(entry.data_file.c_str()));
+    EXPECT_EQ(wanted.size(), entry.size) << entry.data_file;
+    EXPECT_EQ(bytes.size(), wanted.size()) << entry.name;
+    EXPECT_TRUE(bytes == wanted) << "contents of " << entry.name;
+  }
+  size_t found = 0;
+  count_files(destination, &found);
+  EXPECT_EQ(found, files) << "files in " << destination;
+}

@@ -1,0 +1,63 @@
+// Prepares the process for extraction runs the way start-up does (buffers,
+// CRC table, signatures, message table, the archive opened as the own file,
+// configuration fields, a fresh destination folder), and compares an
+// extracted tree with what the archive holds.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// The Windows path of a file in the test archives' folder.
+std::string fixture_path(const char *name);
+
+// Opens archive (a name in the fixtures folder) as the own file, with
+// cfg_archive_offset 0 and cfg_total_size total_size; the destination is a
+// fresh empty folder, overwrite_all 0, no password. Returns the destination.
+std::string extractor_start(const char *archive, uint32_t total_size = 0);
+// Closes the input file and removes the destination folder.
+void extractor_finish();
+// Sets the typed password (null: none typed).
+void extractor_set_password(const char *text);
+
+// run_extraction while the box watcher answers its boxes.
+struct run_outcome {
+  int result;
+  std::vector<std::string> boxes;
+};
+run_outcome run_with_boxes(const std::vector<int> &answers = {});
+
+// The destination path of an entry name ('/' becomes '\').
+std::string output_file_path(const std::string &entry_name);
+std::string read_whole_file(const std::string &path);
+void write_whole_file(const std::string &path, const std::string &bytes);
+bool folder_exists(const std::string &path);
+bool file_exists(const std::string &path);
+
+// One entry of an archive as the fixture generator recorded it.
+struct expected_entry {
+  std::string kind;       // "file" or "folder"
+  std::string name;       // as in the archive
+  std::string data_file;  // fixture file with the expected bytes
+  uint32_t size;
+  uint16_t dos_date;  // the date and time the file must carry
+  uint16_t dos_time;
+};
+std::vector<expected_entry> manifest_entries(const char *archive);
+
+// The UTC file time (100 ns units) that a DOS date and time, taken as
+// local time, stand for.
+uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time);
+
+// Checks every entry of archive in the destination: each file's bytes and
+// its creation, last-access and last-write times, each folder's presence,
+// and that the destination holds no other file.
+void expect_tree_matches(const char *archive);
+
+// Tests that extract: the destination is removed after each test.
+class ExtractorTest : public ::testing::Test {
+ protected:
+  void TearDown() override { extractor_finish(); }
+};

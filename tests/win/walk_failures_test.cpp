@@ -1,0 +1,305 @@
+// Runs that end early: cut archives at each read, damaged headers and data,
+// refused names and methods, passwords, the overwrite question, and what each
+// leaves on disk.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "core/archive_walk.h"
+#include "core/config_block.h"
+#include "core/entry_data.h"
+#include "core/output_files.h"
+#include "core/recovery.h"
+#include "core/volumes.h"
+#include "tests/support/win_extractor_fixture.h"
+
+namespace {
+
+const char kPassword[] = "Secret pass";
+const char kReadError[] = "Error reading {own}.  Possible cause: bad disk or file transfer error. ";
+const char kInvalidHeader[] = "Invalid ZIP header.  Possible cause: file transfer error.";
+const char kNameTooLong[] =
+    "Zip contains filenames longer than are allowed by\nWindows. Ombrix Self-Extractor cannot "
+    "process this\nZip file.";
+
+// Replaces {own} by the archive's path and {out} by the destination.
+std::string expand(std::string text, const std::string &own, const std::string &out) {
+  for (size_t at; (at = text.find("{own}")) != std::string::npos;) text.replace(at, 5, own);
+  for (size_t at; (at = text.find("{out}")) != std::string::npos;) text.replace(at, 5, out);
+  return text;
+}
+
+struct failure_case {
+  const char *archive;
+  const char *password;
+  std::string box;        // the one error box, {own} and {out} expanded
+  const char *left_file;  // an entry that stays on disk, or null
+  long left_size;         // its size
+};
+
+void PrintTo(const failure_case &c, std::ostream *os) {
+  *os << c.archive;
+}
+
+class FailingArchive : public ExtractorTest, public ::testing::WithParamInterface<failure_case> {};
+
+TEST_P(FailingArchive, EndsWithOneErrorBox) {
+  const failure_case &c = GetParam();
+  const std::string out = extractor_start(c.archive);
+  extractor_set_password(c.password);
+  const run_outcome run = run_with_boxes();
+  EXPECT_EQ(run.result, RECOVER_FAILED);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0], expand(c.box, fixture_path(c.archive), out));
+  EXPECT_EQ(output_file, 0) << "the driver closes the output file";
+  EXPECT_EQ(extracting, 0u);
+  if (c.left_file != nullptr) {
+    const std::string path = output_file_path(c.left_file);
+    ASSERT_TRUE(file_exists(path)) << path;
+    EXPECT_EQ(static_cast<long>(read_whole_file(path).size()), c.left_size);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, FailingArchive,
+    ::testing::Values(
+        // Cut short at each read: the code names the read that fell short.
+        failure_case{"cut_between.zip", nullptr, std::string(kReadError) + "<9>", "first.bin",
+                     3000},
+        failure_case{"cut_signature.zip", nullptr, std::string(kReadError) + "<9>", "first.bin",
+                     3000},
+        failure_case{"cut_header.zip", nullptr, std::string(kReadError) + "<4>", "first.bin", 3000},
+        failure_case{"cut_name.zip", nullptr, std::string(kReadError) + "<1>", "first.bin", 3000},
+        // The partly written file stays: its first full buffer only.
+        failure_case{"cut_data.zip", nullptr, std::string(kReadError) + "<2>", "first.bin", 2048},
+        failure_case{"cut_central.zip", nullptr, std::string(kReadError) + "<6>", "second.txt", 7},
+        failure_case{"cut_end.zip", nullptr, std::string(kReadError) + "<7>", "second.txt", 7},
+        failure_case{"cut_encryption_header.zip", kPassword, std::string(kReadError) + "<14>",
+                     nullptr, 0},
+        // Four bytes that are no signature, and the spanning marker in a single file.
+        failure_case{"bad_signature.zip", nullptr, kInvalidHeader, nullptr, 0},
+        failure_case{"span_marker.zip", nullptr, kInvalidHeader, nullptr, 0},
+        // 201-byte names, in a local and in a central header.
+        failure_case{"name201.zip", nullptr, kNameTooLong, "ok.txt", 5},
+        failure_case{"central201.zip", nullptr, kNameTooLong, "ok.txt", 5},
+        // The file stays complete; both CRCs in eight lower-case digits.
+        failure_case{"bad_crc.zip", nullptr,
+                     "ZIP damaged: file {out}\\bad.txt: Bad CRC 002eb087 (should be 00c0ffee).  "
+                     "Possible cause: file transfer error.",
+                     "bad.txt", 19},
+        // The output file was created before the method was looked at.
+        failure_case{"method12.zip", nullptr, "Unsupported compression method", "packed.bin", 0},
+        failure_case{"zip_encrypted.zip", nullptr, "No password specified", nullptr, 0},
+        failure_case{"zip_encrypted.zip", "", "No password specified", nullptr, 0},
+        failure_case{"zip_encrypted.zip", "Wrong pass", "Incorrect password specified", nullptr, 0},
+        failure_case{"sevenzip_encrypted.zip", "Wrong pass", "Incorrect password specified",
+                     nullptr, 0},
+        // An encrypted entry too small for its encryption header.
+        failure_case{"encrypted_short.zip", kPassword, kInvalidHeader, nullptr, 0},
+        // A skip that would end beyond 2 GB (as a signed distance: backwards).
+        failure_case{"huge_skip.zip", nullptr, kInvalidHeader, nullptr, 0}),
+    [](const ::testing::TestParamInfo<failure_case> &info) {
+      std::string name = info.param.archive;
+      name = name.substr(0, name.find('.'));
+      if (info.param.password != nullptr) name += info.param.password[0] == 'W' ? "_wrong" : "_pw";
+      if (info.param.password != nullptr && info.param.password[0] == '\0') name += "_empty";
+      return name;
+    });
+
+// A data-descriptor archive written to a pipe: its local headers hold no
+// CRC and no size. The run ends with a message, it does not hang.
+TEST_F(ExtractorTest, StreamedArchiveEndsWithAMessage) {
+  extractor_start("zip_streamed.zip");
+  const run_outcome run = run_with_boxes();
+  EXPECT_EQ(run.result, RECOVER_FAILED);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  const std::string &box = run.boxes[0];
+  EXPECT_TRUE(box == kInvalidHeader || box.rfind("ZIP damaged: file ", 0) == 0 ||
+              box.rfind("Error reading ", 0) == 0)
+      << box;
+}
+
+// A folder where a file is to be written: the file cannot be created.
+TEST_F(ExtractorTest, FolderInTheWayOfAFile) {
+  const std::string out = extractor_start("zip_stored.zip");
+  overwrite_all = 1;
+  ASSERT_TRUE(CreateDirectoryA((out + "\\readme.txt").c_str(), nullptr));
+  const run_outcome run = run_with_boxes();
+  EXPECT_EQ(run.result, RECOVER_FAILED);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0], "Can't create output file: " + out + "\\readme.txt");
+  EXPECT_EQ(files_unzipped, 0u);
+}
+
+// The overwrite question for an existing file: Yes writes it, No passes the
+// entry over (with its whole data and descriptor), Cancel ends the run.
+TEST_F(ExtractorTest, ExistingFileAnsweredYesNoOrCancel) {
+  struct Case {
+    const char *archive;
+    const char *password;
+    const char *existing;
+    int answer;
+    int result;
+    uint32_t files;
+    bool replaced;
+  } cases[] = {
+      {"single2049.zip", nullptr, "payload.bin", IDYES, 0, 1, true},
+      {"single2049.zip", nullptr, "payload.bin", IDNO, 0, 0, false},
+      {"single2049.zip", nullptr, "payload.bin", IDCANCEL, RECOVER_CANCELLED, 0, false},
+      {"zip_encrypted.zip", kPassword, "readme.txt", IDNO, 0, 5, false},
+      {"zip_encrypted.zip", kPassword, "docs/guide.txt", IDNO, 0, 5, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + " " + c.existing + " " + std::to_string(c.answer));
+    extractor_start(c.archive);
+    extractor_set_password(c.password);
+    const std::string path = output_file_path(c.existing);
+    const std::string folder = path.substr(0, path.rfind('\\'));
+    CreateDirectoryA(folder.c_str(), nullptr);
+    write_whole_file(path, "old contents");
+    const run_outcome run = run_with_boxes({c.answer});
+    EXPECT_EQ(run.result, c.result);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0], "File " + path + " already exists.  Overwrite file?");
+    EXPECT_EQ(files_unzipped, c.files);
+    EXPECT_EQ(read_whole_file(path) != "old contents", c.replaced);
+  }
+}
+
+// Yes at the question of an encrypted entry without a password: the old
+// file is left as it was.
+TEST_F(ExtractorTest, EncryptedEntryWithoutPasswordLeavesTheExistingFile) {
+  const std::string out = extractor_start("sevenzip_encrypted.zip");
+  CreateDirectoryA((out + "\\docs").c_str(), nullptr);
+  CreateDirectoryA((out + "\\docs\\deep").c_str(), nullptr);
+  CreateDirectoryA((out + "\\docs\\deep\\level").c_str(), nullptr);
+  const std::string path = out + "\\docs\\deep\\level\\random.bin";
+  write_whole_file(path, "old contents");
+  const run_outcome run = run_with_boxes({IDYES});
+  EXPECT_EQ(run.result, RECOVER_FAILED);
+  ASSERT_EQ(run.boxes.size(), 2u);
+  EXPECT_EQ(run.boxes[1], "No password specified");
+  EXPECT_EQ(read_whole_file(path), "old contents");
+}
+
+}  // namespace
+
+namespace {
+
+const char kInsertDisk[] =
+    "The disk in the drive appears to be\nmissing or has an incorrect label.\nInsert disk number ";
+
+struct multi_disk_case {
+  const char *archive;
+  std::vector<int> answers;
+  int result;
+  std::vector<std::string> boxes;  // {own} and {out} expanded
+};
+
+void PrintTo(const multi_disk_case &c, std::ostream *os) {
+  *os << c.archive;
+}
+
+// Multi-disk sets with ".ZIP" disk files. The test drive has no labelled
+// disks: each switch asks for the disk and Ignore takes the drive as it is,
+// so every "next disk" is the same file again, read from its start.
+class MultiDiskSet : public ExtractorTest, public ::testing::WithParamInterface<multi_disk_case> {};
+
+TEST_P(MultiDiskSet, SwitchesDisksAtShortReads) {
+  const multi_disk_case &c = GetParam();
+  const std::string out = extractor_start(c.archive);
+  std::string own = fixture_path(c.archive);
+  own.replace(own.rfind('.'), std::string::npos, ".exe");
+  lstrcpynA(own_path, own.c_str(), sizeof own_path);
+  multi_disk_set = 1;
+  disks_named_exe = 0;
+  const run_outcome run = run_with_boxes(c.answers);
+  EXPECT_EQ(run.result, c.result);
+  std::vector<std::string> expected;
+  for (const std::string &box : c.boxes) expected.push_back(expand(box, own, out));
+  EXPECT_EQ(run.boxes, expected);
+  EXPECT_EQ(output_file, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, MultiDiskSet,
+    ::testing::Values(
+        // A signature cut short on one disk and again on the next: code 8.
+        multi_disk_case{"md_tiny.zip",
+                        {IDIGNORE, IDIGNORE},
+                        RECOVER_FAILED,
+                        {std::string(kInsertDisk) + "1.", std::string(kInsertDisk) + "2.",
+                         std::string(kReadError) + "<8>"}},
+        // A local header cut short on one disk and again on the next: code 3.
+        multi_disk_case{"md_header.zip",
+                        {IDIGNORE, IDIGNORE},
+                        RECOVER_FAILED,
+                        {std::string(kInsertDisk) + "1.", std::string(kInsertDisk) + "2.",
+                         std::string(kReadError) + "<3>"}},
+        // Data going on over the end of a disk's file: the bytes read are kept,
+        // the rest comes from the next disk's start (here: the header bytes).
+        multi_disk_case{"md_data.zip",
+                        {IDIGNORE, IDIGNORE},
+                        RECOVER_FAILED,
+                        {std::string(kInsertDisk) + "1.", std::string(kInsertDisk) + "2.",
+                         "ZIP damaged: file {out}\\cont.bin: Bad CRC 5ea8694d (should be "
+                         "58c932f5).  Possible cause: file transfer error."}},
+        // Abort at the prompt for the next disk: no further box.
+        multi_disk_case{"md_data.zip",
+                        {IDIGNORE, IDABORT},
+                        RECOVER_FAILED,
+                        {std::string(kInsertDisk) + "1.", std::string(kInsertDisk) + "2."}}),
+    [](const ::testing::TestParamInfo<multi_disk_case> &info) {
+      std::string name = info.param.archive;
+      name = name.substr(0, name.find('.'));
+      if (info.param.answers.back() == IDABORT) name += "_abort";
+      return name;
+    });
+
+// The spanning marker and unknown bytes are passed over; the walk ends at
+// the first central-directory header.
+TEST_F(ExtractorTest, MultiDiskSetEndsAtTheCentralDirectory) {
+  extractor_start("md_whole.zip");
+  std::string own = fixture_path("md_whole.exe");
+  lstrcpynA(own_path, own.c_str(), sizeof own_path);
+  multi_disk_set = 1;
+  disks_named_exe = 0;
+  const run_outcome run = run_with_boxes({IDIGNORE});
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.boxes, std::vector<std::string>{std::string(kInsertDisk) + "1."});
+  EXPECT_EQ(files_unzipped, 10u);
+  expect_tree_matches("md_whole.zip");
+}
+
+// Data that went on over a disk's end: 40 bytes from the first disk, the
+// other 60 from the start of the next one.
+TEST_F(ExtractorTest, MultiDiskDataGoOnFromTheNextDisksStart) {
+  const std::string out = extractor_start("md_data.zip");
+  lstrcpynA(own_path, fixture_path("md_data.exe").c_str(), sizeof own_path);
+  multi_disk_set = 1;
+  disks_named_exe = 0;
+  run_with_boxes({IDIGNORE, IDIGNORE});
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += static_cast<char>(i);
+  expected += read_whole_file(fixture_path("md_data.zip")).substr(0, 60);
+  EXPECT_EQ(read_whole_file(out + "\\cont.bin"), expected);
+}
+
+// The archive behind other bytes, at the configured offset; an offset that
+// cannot be reached ends the run with message 37.
+TEST_F(ExtractorTest, StartsAtTheConfiguredOffset) {
+  extractor_start("behind_1000.zip");
+  config_block.cfg_archive_offset = 1000;
+  run_outcome run = run_with_boxes();
+  EXPECT_EQ(run.result, 0);
+  EXPECT_TRUE(run.boxes.empty());
+  expect_tree_matches("behind_1000.zip");
+
+  config_block.cfg_archive_offset = 0x80000000u;
+  run = run_with_boxes();
+  EXPECT_EQ(run.result, RECOVER_FAILED);
+  EXPECT_EQ(run.boxes,
+            std::vector<std::string>{"I/O error on file.  Possible cause: file transfer error."});
+}
+
+}  // namespace
