@@ -105,6 +105,22 @@ TEST(MeterPosition, IsAShareOfTheTotalWithoutOverflowOrDivisionByZero) {
   }
 }
 
+TEST(Signatures, AreAssembledFromTheirTails) {
+  assemble_signatures();
+  struct Case {
+    const char *signature;
+    char third, fourth;
+  } cases[] = {{sig_local_header, 3, 4},
+               {sig_central_header, 1, 2},
+               {sig_end_record, 5, 6},
+               {sig_span_marker, 7, 8},
+               {sig_single_span_marker, '0', '0'}};
+  for (const Case &c : cases) {
+    const std::string expected = {'P', 'K', c.third, c.fourth, '\0'};
+    EXPECT_EQ(std::string(c.signature, 5), expected);
+  }
+}
+
 // A second run starts again at the archive's first entry.
 TEST_F(ExtractorTest, SecondRunStartsAgainAtTheFirstEntry) {
   extractor_start("py_deflated.zip");
