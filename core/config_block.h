@@ -54,8 +54,8 @@ extern sfx_config_block config_block;
 // Destinations of the text block's strings.
 extern char unzip_folder[UNZIP_FOLDER_LENGTH + 1];
 extern char *prompt_text;     // null, or a 514-byte block with the prompt
-extern char *custom_caption;  // 65-byte block, allocated by the main routine
-extern char *option_text;     // 512-byte block, allocated by the main routine
+extern char custom_caption[CUSTOM_CAPTION_ALLOCATION];
+extern char option_text[OPTION_TEXT_ALLOCATION];
 
 // Reads the text block from the own file into the destinations above; any
 // failure ends in fatal_header_corrupt.

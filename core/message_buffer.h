@@ -5,7 +5,7 @@
 
 // Large enough for the longest text with the longest output path.
 enum { MESSAGE_BUFFER_SIZE = 1024 };
-extern char *message_buffer;
+extern char message_buffer[MESSAGE_BUFFER_SIZE];
 
 // Formats into buffer, never writing more than size bytes; the result is
 // always terminated (cut when it does not fit). Returns buffer.

@@ -46,11 +46,37 @@ int fallback_button(HWND box) {
   return IDOK;
 }
 
+struct box_search {
+  const char *title;
+  HWND found;
+};
+
+// Only this process's boxes count: tests run side by side on one desktop.
+BOOL CALLBACK match_own_box(HWND window, LPARAM param) {
+  auto *search = reinterpret_cast<box_search *>(param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId()) return TRUE;
+  char class_name[16] = {};
+  char title[128] = {};
+  GetClassNameA(window, class_name, sizeof class_name);
+  GetWindowTextA(window, title, sizeof title);
+  if (lstrcmpA(class_name, "#32770") != 0 || lstrcmpA(title, search->title) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND find_own_box(const std::string &title) {
+  box_search search = {title.c_str(), nullptr};
+  EnumWindows(match_own_box, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 void watch(std::vector<int> answers, std::string title) {
   size_t next = 0;
   HWND last = nullptr;
   while (watching) {
-    HWND box = FindWindowA("#32770", title.c_str());
+    HWND box = find_own_box(title);
     if (box && box != last && IsWindowVisible(box)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       {

@@ -1,0 +1,50 @@
+// The recovery point, the fatal-error box and the non-local return to the
+// point's owner (the main routine, or the extraction driver during a run).
+#include "core/recovery.h"
+
+#include <windows.h>
+
+#include "core/archive_walk.h"
+#include "core/message_buffer.h"
+#include "core/messages.h"
+#include "core/output_files.h"
+#include "ui/dialog_state.h"
+
+jmp_buf *recovery_point;
+
+const char message_title[] = "Ombrix Self-Extractor";
+const char header_corrupt_text[] =
+    "Ombrix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
+const char not_enough_memory_text[] = "not enough memory";
+const char no_memory_for_resources_text[] = "no memory for resources";
+static const char read_error_suffix_format[] = " <%d>";
+
+void recover(int code) {
+  // Outside a run the main routine's point is active; while the dialog is up
+  // a return there would cross the window system's dialog loop, so the
+  // program ends here instead.
+  if (recovery_point == nullptr || (!extracting && main_dialog != nullptr)) ExitProcess(0);
+  longjmp(*recovery_point, code);
+}
+
+void fatal_error(const char *text) {
+  MessageBoxA(main_dialog, text, message_title, MB_OK | MB_ICONHAND);
+  recover(RECOVER_FAILED);
+}
+
+void fatal_header_corrupt() {
+  fatal_error(header_corrupt_text);
+}
+
+void fatal_read_error(int32_t code) {
+  char suffix[16];
+  format_text(suffix, sizeof suffix, read_error_suffix_format, static_cast<int>(code));
+  format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(36), own_path);
+  int used = lstrlenA(message_buffer);
+  lstrcpynA(message_buffer + used, suffix, MESSAGE_BUFFER_SIZE - used);
+  fatal_error(message_buffer);
+}
+
+void abort_extraction() {
+  recover(RECOVER_FAILED);
+}

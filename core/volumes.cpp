@@ -1,0 +1,92 @@
+// Multi-disk sets: reading the disk number from the volume label, asking for
+// the wanted disk, and opening that disk's file as the new input file.
+#include "core/volumes.h"
+
+#include <windows.h>
+
+#include "core/message_buffer.h"
+#include "core/messages.h"
+#include "core/output_files.h"
+#include "core/output_paths.h"
+#include "core/recovery.h"
+#include "ui/dialog_state.h"
+
+enum : uint16_t { NO_DISK_NUMBER = 0xFFFF };
+enum { VOLUME_LABEL_SIZE = 32, DISK_PATH_SIZE = OWN_PATH_LENGTH + 5 };
+
+uint16_t current_disk = 1;
+uint32_t multi_disk_set;
+uint32_t disks_named_exe;
+
+// The disk number of the volume label "PKBACK#", a blank or a dot, and the
+// number; NO_DISK_NUMBER when the drive has no such label.
+uint16_t read_volume_disk_number(const char *drive_root) {
+  char label[VOLUME_LABEL_SIZE] = {};
+  if (!GetVolumeInformationA(drive_root, label, sizeof label, nullptr, nullptr, nullptr, nullptr,
+                             0))
+    return NO_DISK_NUMBER;
+  static const char prefix[] = "PKBACK#";
+  for (int i = 0; i < 7; ++i)
+    if (label[i] != prefix[i]) return NO_DISK_NUMBER;
+  const char *p = label + 7;
+  while (*p != '\0' && *p != ' ' && *p != '.') ++p;
+  if (*p == '\0') return NO_DISK_NUMBER;
+  while (*p != '\0' && (*p < '0' || *p > '9')) ++p;
+  if (*p == '\0') return NO_DISK_NUMBER;
+  uint16_t number = 0;
+  while (*p >= '0' && *p <= '9') number = static_cast<uint16_t>(number * 10 + (*p++ - '0'));
+  return number;
+}
+
+int confirm_ok_cancel(const char *text) {
+  return MessageBoxA(main_dialog, text, message_title, MB_OKCANCEL) == IDOK ? 1 : 0;
+}
+
+void switch_to_disk(uint16_t wanted, uint32_t exe_files) {
+  if (input_file != 0) {
+    _lclose(input_file);
+    input_file = 0;
+  }
+  const char drive_name[3] = {own_path[0], ':', '\0'};
+  const char drive_root[4] = {own_path[0], ':', '\\', '\0'};
+
+  for (;;) {
+    uint16_t number = read_volume_disk_number(drive_root);
+    while (number == NO_DISK_NUMBER) {
+      format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(4), static_cast<int>(wanted));
+      int answer = MessageBoxA(main_dialog, message_buffer, message_title,
+                               MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+      if (answer == IDIGNORE) {
+        number = wanted;
+      } else if (answer == IDRETRY) {
+        number = read_volume_disk_number(drive_root);
+      } else {
+        // Abort, and a box the system could not show.
+        abort_extraction();
+      }
+    }
+    current_disk = number;
+    if (number == wanted) break;
+    if (wanted == 0)
+      format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(2), drive_name);
+    else
+      format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(1), static_cast<int>(wanted),
+                  drive_name);
+    if (!confirm_ok_cancel(message_buffer)) abort_extraction();
+  }
+
+  // The disk's file: the own path with the extension of its file name
+  // replaced (or appended when it has none).
+  char disk_path[DISK_PATH_SIZE];
+  lstrcpynA(disk_path, own_path, OWN_PATH_LENGTH + 1);
+  char *name = file_name_part(disk_path);
+  char *dot = nullptr;
+  for (char *p = name; *p != '\0'; ++p)
+    if (*p == '.') dot = p;
+  if (dot == nullptr) dot = name + lstrlenA(name);
+  lstrcpyA(dot, exe_files ? ".EXE" : ".ZIP");
+
+  HFILE file = _lopen(disk_path, OF_READ | OF_SHARE_DENY_WRITE);
+  if (file == HFILE_ERROR) fatal_header_corrupt();
+  input_file = file;
+}
