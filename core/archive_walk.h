@@ -54,3 +54,7 @@ void process_local_header();
 void skip_central_header();
 void read_end_record();
 void read_name_bytes(uint32_t count, char *buffer);
+// Moves the input count bytes on from where it stands. A target that would
+// lie behind the current position or beyond 0x7FFFFFFF ends the run with
+// the invalid-header message.
+void skip_input_bytes(uint32_t count);
