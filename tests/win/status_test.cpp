@@ -25,7 +25,8 @@ std::vector<UINT> delivered;
 
 LRESULT CALLBACK recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_USER || message == WM_RBUTTONDOWN || message == WM_MOUSEMOVE ||
-      message == WM_KEYDOWN || message == WM_CHAR || message == WM_LBUTTONDOWN) {
+      message == WM_NCMOUSEMOVE || message == WM_KEYDOWN || message == WM_CHAR ||
+      message == WM_LBUTTONDOWN) {
     delivered.push_back(message);
   }
   return DefWindowProcA(window, message, wparam, lparam);
@@ -124,19 +125,21 @@ TEST_F(StatusWindows, KeyPressesAndLeftClicksOnTheDialogAsk) {
     int answer;  // button pressed when the question comes
     bool asks;
     int result;
+    bool dispatched;  // reaches the window's procedure
   } cases[] = {
-      {WM_KEYDOWN, DIALOG, 0, IDYES, true, 1},
-      {WM_KEYDOWN, CHILD, 0xC0000001u, IDNO, true, 0},  // whatever its lParam
-      {WM_LBUTTONDOWN, CHILD, 0, IDYES, true, 1},
-      {WM_LBUTTONDBLCLK, DIALOG, 0, IDNO, true, 0},
-      {WM_NCLBUTTONDOWN, DIALOG, HTCAPTION, IDYES, true, 1},
-      {WM_NCLBUTTONDBLCLK, DIALOG, HTCAPTION, IDNO, true, 0},
-      {WM_VKEYTOITEM, CHILD, 0, IDYES, true, 1},
-      {WM_CHAR, DIALOG, 0x80000001u, IDYES, true, 1},
-      {WM_CHAR, DIALOG, 0x00000001u, IDYES, false, 0},  // dropped
-      {WM_KEYDOWN, OTHER, 0, IDYES, false, 0},          // not the dialog's
-      {WM_LBUTTONDOWN, OTHER, 0, IDYES, false, 0},
-      {WM_RBUTTONDOWN, DIALOG, 0, IDYES, false, 0},  // dispatched as usual
+      {WM_KEYDOWN, DIALOG, 0, IDYES, true, 1, false},
+      {WM_KEYDOWN, CHILD, 0xC0000001u, IDNO, true, 0, false},  // whatever its lParam
+      {WM_LBUTTONDOWN, CHILD, 0, IDYES, true, 1, false},
+      {WM_LBUTTONDBLCLK, DIALOG, 0, IDNO, true, 0, false},
+      {WM_NCLBUTTONDOWN, DIALOG, HTCAPTION, IDYES, true, 1, false},
+      {WM_NCLBUTTONDBLCLK, DIALOG, HTCAPTION, IDNO, true, 0, false},
+      {WM_VKEYTOITEM, CHILD, 0, IDYES, true, 1, false},
+      {WM_CHAR, DIALOG, 0x80000001u, IDYES, true, 1, false},
+      {WM_CHAR, DIALOG, 0x00000001u, IDYES, false, 0, false},  // dropped
+      {WM_KEYDOWN, OTHER, 0, IDYES, false, 0, false},          // not the dialog's
+      {WM_LBUTTONDOWN, OTHER, 0, IDYES, false, 0, false},
+      {WM_RBUTTONDOWN, DIALOG, 0, IDYES, false, 0, true},  // dispatched as usual
+      {WM_USER, OTHER, 0, IDYES, false, 0, true},
   };
   for (const Case &c : cases) {
     HWND target = c.target == DIALOG ? dialog : c.target == CHILD ? child : other;
@@ -149,7 +152,7 @@ TEST_F(StatusWindows, KeyPressesAndLeftClicksOnTheDialogAsk) {
     EXPECT_EQ(boxes, c.asks ? std::vector<std::string>{question} : std::vector<std::string>{})
         << std::hex << c.message;
     const bool dispatched = !delivered.empty() && delivered[0] == c.message;
-    EXPECT_EQ(dispatched, c.message == WM_RBUTTONDOWN) << std::hex << c.message;
+    EXPECT_EQ(dispatched, c.dispatched) << std::hex << c.message;
     drain_queue();
   }
 }
