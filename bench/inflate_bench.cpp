@@ -87,15 +87,15 @@ void BM_zlib(benchmark::State &state) {
   state.SetLabel(kind_name(static_cast<int>(state.range(0))));
 }
 
-// Five repetitions each; the ratio table takes the medians.
-BENCHMARK(BM_decoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+// Repetitions, interleaved (see main); the ratio table takes the medians.
+BENCHMARK(BM_decoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(9);
 BENCHMARK(BM_decoder_buffered)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(5);
-BENCHMARK(BM_zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+    ->MinTime(0.3)
+    ->Repetitions(9);
+BENCHMARK(BM_zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(9);
 
 // Console output plus a record of MB/s per benchmark run for the ratio table.
 class ratio_reporter : public benchmark::ConsoleReporter {
@@ -123,10 +123,16 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char **argv) {
   host_init();
-  benchmark::Initialize(&argc, argv);
+  // Interleave the repetitions of all benchmarks, so that a slow spell of
+  // the machine does not fall on one side of the ratio only.
+  std::vector<char *> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  printf("\nmedians of 5 runs; ratio = decoder / zlib\n");
+  printf("\nmedians of 9 interleaved runs; ratio = decoder / zlib\n");
   printf("%-8s %14s %14s %14s %10s %10s\n", "data", "decoder MB/s", "buffered MB/s", "zlib MB/s",
          "ratio", "buffered");
   for (int kind = 0; kind < 2; ++kind) {

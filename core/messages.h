@@ -3,11 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-enum {
-  MESSAGE_COUNT = 53,
-  MESSAGE_BLOCK_SIZE = 5619,
-  MAIN_DIALOG_TEMPLATE = 52
-};
+enum { MESSAGE_COUNT = 53, MESSAGE_BLOCK_SIZE = 5619, MAIN_DIALOG_TEMPLATE = 52 };
 
 extern const uint32_t message_offsets[MESSAGE_COUNT];
 extern const uint8_t packed_messages[];
@@ -16,3 +12,13 @@ extern char *message_base;
 
 void load_message_table();
 const char *message_text(uint32_t n);
+
+// Expands the raw Deflate block packed (packed_size bytes) in memory mode into
+// destination, writing nothing past destination + room. Returns the number of
+// bytes written; the decoder's result is not used. Leaves the byte source and
+// the output pointing nowhere.
+uint32_t expand_packed_block(const uint8_t *packed, uint32_t packed_size, uint8_t *destination,
+                             uint32_t room);
+// load_message_table with another packed block: every failure, an expansion
+// into the guard bytes included, ends in fatal_header_corrupt.
+void load_message_block(const uint8_t *packed, uint32_t packed_size);

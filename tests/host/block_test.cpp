@@ -297,7 +297,9 @@ TEST_F(Blocks, DynamicHeaders) {
   for (const block_case &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(decode(c.stream()), c.result);
-    if (c.result == 0) EXPECT_EQ(std::string(out_.begin(), out_.end()), c.output);
+    if (c.result == 0) {
+      EXPECT_EQ(std::string(out_.begin(), out_.end()), c.output);
+    }
     EXPECT_EQ(host_live_blocks, live_before_);
   }
 }
@@ -360,14 +362,9 @@ TEST_F(Blocks, FailedAllocationInAStreamFreesEveryTable) {
     const int64_t count = host_allocations - before;
     for (int64_t fail_at = 0; fail_at < count; ++fail_at) {
       SCOPED_TRACE(fail_at);
-      jmp_buf point;
       host_fatal_text.clear();
-      if (SET_RECOVERY_POINT(point) == 0) {
-        host_fail_allocation(fail_at);
-        decode(*s);
-        ADD_FAILURE() << "the decoder returned";
-      }
-      recovery_point = nullptr;
+      host_fail_allocation(fail_at);
+      EXPECT_TRUE(host_leaves_through_recovery([&] { decode(*s); }));
       host_fail_allocation(-1);
       EXPECT_EQ(host_fatal_text, "not enough memory");
       ASSERT_EQ(host_live_blocks, live_before_);

@@ -295,25 +295,15 @@ TEST_F(DecodingTables, FailedAllocationFreesTheSetAndIsFatal) {
   // in the middle and the last; then fail while another set is held.
   for (int64_t fail_at : {0, 1, 50, 104}) {
     SCOPED_TRACE(fail_at);
-    jmp_buf point;
     host_fatal_text.clear();
-    if (SET_RECOVERY_POINT(point) == 0) {
-      host_fail_allocation(fail_at);
-      build(fixed_literal_lengths(), 7);
-      ADD_FAILURE() << "the builder returned";
-    }
-    recovery_point = nullptr;
+    host_fail_allocation(fail_at);
+    EXPECT_TRUE(host_leaves_through_recovery([] { build(fixed_literal_lengths(), 7); }));
     EXPECT_EQ(host_fatal_text, "not enough memory");
     EXPECT_EQ(host_live_blocks, live_before_);
   }
-  jmp_buf point;
-  if (SET_RECOVERY_POINT(point) == 0) {
-    held_table_set = build(fixed_literal_lengths(), 7).root;
-    host_fail_allocation(0);
-    build(std::vector<int>(30, 5), 5, true);
-    ADD_FAILURE() << "the builder returned";
-  }
-  recovery_point = nullptr;
+  held_table_set = build(fixed_literal_lengths(), 7).root;
+  host_fail_allocation(0);
+  EXPECT_TRUE(host_leaves_through_recovery([] { build(std::vector<int>(30, 5), 5, true); }));
   EXPECT_EQ(held_table_set, nullptr);
   EXPECT_EQ(host_live_blocks, live_before_);
 }

@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ void host_fail_allocation(int64_t fail_at);
 // fatal_error and recover jump to recovery_point when it is set, else abort.
 extern std::string host_fatal_text;
 extern int host_fatal_count;
+
+// Runs work with a recovery point of its own armed: true when work left
+// through it (fatal_error or recover), false when it returned.
+bool host_leaves_through_recovery(const std::function<void()> &work);
 
 // Allocates the sliding window once (zero-filled) and the core's buffers.
 void host_init();

@@ -143,6 +143,18 @@ void free_block(void *block) {
   recover(RECOVER_FAILED);
 }
 
+bool host_leaves_through_recovery(const std::function<void()> &work) {
+  jmp_buf point;
+  jmp_buf *const outer = recovery_point;
+  if (SET_RECOVERY_POINT(point) == 0) {
+    work();
+    recovery_point = outer;
+    return false;
+  }
+  recovery_point = outer;
+  return true;
+}
+
 [[noreturn]] void fatal_header_corrupt() {
   fatal_error(header_corrupt_text);
 }

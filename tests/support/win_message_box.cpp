@@ -60,8 +60,15 @@ BOOL CALLBACK match_own_box(HWND window, LPARAM param) {
   char class_name[16] = {};
   char title[128] = {};
   GetClassNameA(window, class_name, sizeof class_name);
-  GetWindowTextA(window, title, sizeof title);
-  if (lstrcmpA(class_name, "#32770") != 0 || lstrcmpA(title, search->title) != 0) return TRUE;
+  if (lstrcmpA(class_name, "#32770") != 0) return TRUE;
+  // Reading a title sends WM_GETTEXT to the window's thread: a test window of
+  // the main thread would block here while the main thread waits in
+  // box_watch_stop, so the read may not wait long.
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title),
+                           SMTO_ABORTIFHUNG, 200, &copied))
+    return TRUE;
+  if (lstrcmpA(title, search->title) != 0) return TRUE;
   search->found = window;
   return FALSE;
 }
