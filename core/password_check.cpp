@@ -12,10 +12,6 @@
 // check byte differs.
 int check_entry_password() {
   if (password == nullptr || password[0] == 0) return 0;
-  // An entry too short to hold the header: the header is cut short.
-  if (entry_header.compressed_size < ENCRYPTION_HEADER_SIZE) {
-    fatal_read_error(READ_ERR_ENCRYPTION_HEADER);
-  }
   uint8_t header[ENCRYPTION_HEADER_SIZE];
   UINT n = _lread(input_file, header, ENCRYPTION_HEADER_SIZE);
   if (n != ENCRYPTION_HEADER_SIZE) fatal_read_error(READ_ERR_ENCRYPTION_HEADER);
