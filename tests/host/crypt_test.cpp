@@ -101,7 +101,9 @@ TEST_F(TraditionalCipher, DecryptsEntriesOfIndependentTools) {
         crypt_update_keys(b);
       }
       std::vector<uint8_t> content = plain;
-      if (e.header.method == 8) ASSERT_EQ(host_inflate(plain.data(), plain.size(), &content), 0);
+      if (e.header.method == 8) {
+        ASSERT_EQ(host_inflate(plain.data(), plain.size(), &content), 0);
+      }
       EXPECT_EQ(content, expected_content(e.name)) << c.archive << " " << e.name;
       crc32_register = 0xFFFFFFFFu;
       crc32_update(content.data(), static_cast<uint32_t>(content.size()));
