@@ -43,7 +43,8 @@ add_executable(host_tests
   ${SFX_ROOT}/tests/host/decoding_tables_test.cpp
   ${SFX_ROOT}/tests/host/stream_test.cpp
   ${SFX_ROOT}/tests/host/block_test.cpp
-  ${SFX_ROOT}/tests/host/encoders_test.cpp)
+  ${SFX_ROOT}/tests/host/encoders_test.cpp
+  ${SFX_ROOT}/tests/host/crypt_test.cpp ${SFX_ROOT}/core/crypt.cpp)
 target_link_libraries(host_tests PRIVATE sfx_decoder_host sfx_host_core gtest_main ZLIB::ZLIB)
 target_compile_definitions(host_tests PRIVATE
   SFX_FIXTURE_DIR="${SFX_ROOT}/tests/host/fixtures")

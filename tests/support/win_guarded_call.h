@@ -1,0 +1,40 @@
+// Runs a core routine under a recovery point of the test's own while the box
+// watcher answers the boxes it shows.
+#pragma once
+#include <windows.h>
+
+#include <stdlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "core/recovery.h"
+#include "inflate/inflate.h"
+#include "tests/support/win_message_box.h"
+
+// Expands the message table once, as start-up does.
+inline void load_messages() {
+  if (message_base != nullptr) return;
+  if (sliding_window == nullptr) {
+    sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
+  }
+  load_message_table();
+}
+
+struct guarded_outcome {
+  int code;                        // 0 when the call returned, else the recovery code
+  std::vector<std::string> boxes;  // texts of the boxes shown, in order
+};
+
+inline guarded_outcome guarded_call(const std::function<void()> &call,
+                                    const std::vector<int> &answers = {IDOK}) {
+  load_messages();
+  box_watch_start(answers);
+  jmp_buf point;
+  int code = SET_RECOVERY_POINT(point);
+  if (code == 0) call();
+  guarded_outcome outcome{code, box_watch_stop()};
+  return outcome;
+}
