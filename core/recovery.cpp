@@ -24,6 +24,12 @@ void recover(int code) {
   // a return there would cross the window system's dialog loop, so the
   // program ends here instead.
   if (recovery_point == nullptr || (!extracting && main_dialog != nullptr)) ExitProcess(0);
+#ifdef _WIN64
+  // The x86-64 runtime's longjmp unwinds frame by frame when the buffer names
+  // a frame, which needs unwind tables that the program is built without;
+  // naming none makes it restore the registers directly, as on x86.
+  reinterpret_cast<_JUMP_BUFFER *>(recovery_point)->Frame = 0;
+#endif
   longjmp(*recovery_point, code);
 }
 

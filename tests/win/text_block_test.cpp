@@ -1,0 +1,145 @@
+// The text block: five strings read once from the own file, each cut at its
+// destination's limit, missing ones empty, and a block that cannot be read
+// whole reported as a damaged header.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/config_block.h"
+#include "core/output_files.h"
+#include "core/recovery.h"
+#include "tests/support/win_guarded_call.h"
+
+namespace {
+
+const char kHeaderCorrupt[] =
+    "Ombrix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
+
+// Writes a file of 100 filler bytes, then the block, then a few archive bytes,
+// opens it as the input file and points the configuration block at it.
+void prepare(const std::string &block, uint32_t flags = 0) {
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  static char path[MAX_PATH];
+  GetTempFileNameA(folder, "txb", 0, path);
+  std::string file(100, 'x');
+  file += block;
+  file += "PK..";
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(h, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+  CloseHandle(h);
+  input_file = _lopen(path, OF_READ | OF_SHARE_DENY_WRITE);
+  ASSERT_NE(input_file, HFILE_ERROR);
+  config_block.cfg_text_block_offset = 100;
+  config_block.cfg_archive_offset = static_cast<uint32_t>(100 + block.size());
+  config_block.cfg_flags = flags;
+  unzip_folder[0] = custom_caption[0] = option_text[0] = '\0';
+  prompt_text = nullptr;
+}
+
+std::string nul_joined(std::initializer_list<std::string> parts) {
+  std::string s;
+  for (const std::string &p : parts) s += p + std::string(1, '\0');
+  return s;
+}
+
+// Runs read_text_block; returns the texts of the boxes it showed (a damaged
+// header shows one and returns through the recovery point).
+std::vector<std::string> read_block(bool *recovered) {
+  guarded_outcome outcome = guarded_call([] { read_text_block(); });
+  *recovered = outcome.code != 0;
+  return outcome.boxes;
+}
+
+}  // namespace
+
+TEST(TextBlock, TakesTheFiveStrings) {
+  prepare(nul_joined({"C:\\Out", "unused", "Proceed?", "My caption", "-opts"}),
+          SFX_FLAG_CUSTOM_CAPTION);
+  bool recovered;
+  EXPECT_TRUE(read_block(&recovered).empty());
+  EXPECT_FALSE(recovered);
+  EXPECT_STREQ(unzip_folder, "C:\\Out");
+  ASSERT_NE(prompt_text, nullptr);
+  EXPECT_STREQ(prompt_text, "Proceed?");
+  EXPECT_STREQ(custom_caption, "My caption");
+  EXPECT_STREQ(option_text, "-opts");
+}
+
+TEST(TextBlock, EdgeCases) {
+  struct Case {
+    const char *name;
+    std::string block;
+    uint32_t flags;
+    std::string folder, caption, options;
+    bool has_prompt;
+  } cases[] = {
+      {"caption only under its flag", nul_joined({".", "", "", "cap", "o"}), 0, ".", "", "o",
+       false},
+      {"a blank is a prompt", nul_joined({"", "", " ", "", ""}), 0, "", "", "", true},
+      {"missing terminators read as empty", std::string("abc"), 0, "abc", "", "", false},
+      {"empty block", std::string(), 0, "", "", "", false},
+      {"long strings are cut at their limits",
+       nul_joined({std::string(300, 'f'), "", std::string(600, 'p'), std::string(70, 'c')}),
+       SFX_FLAG_CUSTOM_CAPTION, std::string(260, 'f'), std::string(64, 'c'), "", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    prepare(c.block, c.flags);
+    bool recovered;
+    EXPECT_TRUE(read_block(&recovered).empty());
+    EXPECT_EQ(unzip_folder, c.folder);
+    EXPECT_EQ(custom_caption, c.caption);
+    EXPECT_EQ(option_text, c.options);
+    EXPECT_EQ(prompt_text != nullptr, c.has_prompt);
+    if (prompt_text) {
+      EXPECT_LE(lstrlenA(prompt_text), 513);
+    }
+  }
+}
+
+TEST(TextBlock, NoOffsetMeansNoTextBlock) {
+  prepare(nul_joined({"x", "", "p", "", ""}));
+  config_block.cfg_text_block_offset = 0;
+  bool recovered;
+  EXPECT_TRUE(read_block(&recovered).empty());
+  EXPECT_STREQ(unzip_folder, "");
+  EXPECT_EQ(prompt_text, nullptr);
+}
+
+TEST(TextBlock, LimitOfTheBlockSize) {
+  prepare(std::string(1255, 'a') + std::string(1, '\0'));
+  bool recovered;
+  EXPECT_TRUE(read_block(&recovered).empty());
+  EXPECT_EQ(std::string(unzip_folder), std::string(260, 'a'));
+
+  prepare(std::string(1256, 'a') + std::string(1, '\0'));
+  std::vector<std::string> boxes = read_block(&recovered);
+  EXPECT_TRUE(recovered);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], kHeaderCorrupt);
+}
+
+TEST(TextBlock, UnreadableBlocksAreAHeaderCorruption) {
+  struct Case {
+    const char *name;
+    uint32_t text_offset, archive_offset;
+  } cases[] = {
+      {"text block behind the archive", 200, 100},
+      {"block runs past the end of the file", 100, 1000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    prepare("abc");
+    config_block.cfg_text_block_offset = c.text_offset;
+    config_block.cfg_archive_offset = c.archive_offset;
+    bool recovered;
+    std::vector<std::string> boxes = read_block(&recovered);
+    EXPECT_TRUE(recovered);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], kHeaderCorrupt);
+  }
+}
