@@ -29,13 +29,6 @@ target_link_libraries(sfx_decoder_host INTERFACE sfx_host_core)
 find_package(ZLIB REQUIRED)
 
 # ---- unit tests (GoogleTest from source) ----
-if(NOT TARGET gtest)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  target_compile_options(gtest PRIVATE -w)
-  target_compile_options(gtest_main PRIVATE -w)
-endif()
 include(GoogleTest)
 
 add_executable(host_tests

@@ -25,14 +25,6 @@ add_library(sfxcore STATIC ${SFX_CORE_SOURCES} ${SFX_PACKED_RESOURCES})
 target_compile_options(sfxcore PRIVATE ${SFX_PRODUCT_FLAGS})
 
 # ---- Windows-side tests, run under Wine through CMAKE_CROSSCOMPILING_EMULATOR ----
-if(NOT TARGET gtest)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  target_compile_options(gtest PRIVATE -w)
-  target_compile_options(gtest_main PRIVATE -w)
-endif()
 include(GoogleTest)
 
 # Test archives made by independent tools (zip, python's zipfile).

@@ -9,22 +9,16 @@
 #include "core/recovery.h"
 #include "inflate/decoder_state.h"
 #include "tests/host/deflate_writer.h"
+#include "tests/host/leak_checked_test.h"
 #include "tests/support/host_core.h"
 
 namespace {
 
-class Blocks : public ::testing::Test {
+class Blocks : public LeakCheckedTest {
  protected:
-  void SetUp() override {
-    host_init();
-    host_fail_allocation(-1);
-    live_before_ = host_live_blocks;
-  }
-  void TearDown() override { EXPECT_EQ(host_live_blocks, live_before_) << "tables leaked"; }
   int decode(const std::vector<uint8_t> &stream) {
     return host_inflate(stream.data(), stream.size(), &out_);
   }
-  int32_t live_before_ = 0;
   std::vector<uint8_t> out_;
 };
 

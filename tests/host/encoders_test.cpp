@@ -8,19 +8,13 @@
 
 #include "inflate/inflate.h"
 #include "tests/host/deflate_writer.h"
+#include "tests/host/leak_checked_test.h"
 #include "tests/support/host_core.h"
 
 namespace {
 
-class Encoders : public ::testing::Test {
+class Encoders : public LeakCheckedTest {
  protected:
-  void SetUp() override {
-    host_init();
-    host_fail_allocation(-1);
-    live_before_ = host_live_blocks;
-  }
-  void TearDown() override { EXPECT_EQ(host_live_blocks, live_before_) << "tables leaked"; }
-
   // Decodes in reads of 2048, 1 and 333 bytes and in memory mode; every
   // way must give the original.
   void expect_decodes_to(const std::vector<uint8_t> &stream, const std::vector<uint8_t> &original) {
@@ -39,7 +33,6 @@ class Encoders : public ::testing::Test {
     ASSERT_EQ(written, original.size());
     ASSERT_TRUE(std::equal(original.begin(), original.end(), destination.begin()));
   }
-  int32_t live_before_ = 0;
 };
 
 struct data_kind {

@@ -7,22 +7,16 @@
 #include "core/output_buffer.h"
 #include "inflate/decoder_state.h"
 #include "tests/host/deflate_writer.h"
+#include "tests/host/leak_checked_test.h"
 #include "tests/support/host_core.h"
 
 namespace {
 
-class Stream : public ::testing::Test {
+class Stream : public LeakCheckedTest {
  protected:
-  void SetUp() override {
-    host_init();
-    host_fail_allocation(-1);
-    live_before_ = host_live_blocks;
-  }
-  void TearDown() override { EXPECT_EQ(host_live_blocks, live_before_) << "tables leaked"; }
   int decode(const std::vector<uint8_t> &stream, uint32_t read_size = 2048) {
     return host_inflate(stream.data(), stream.size(), &out_, read_size);
   }
-  int32_t live_before_ = 0;
   std::vector<uint8_t> out_;
 };
 
