@@ -40,8 +40,10 @@ pump_action action_for(const MSG &msg) {
   }
 }
 
-// Only the dialog itself and its child windows can ask to abort.
+// Only the dialog itself and its child windows can ask to abort; without a
+// dialog nothing can (a top-level window's parent is empty too).
 bool aimed_at_dialog(HWND window) {
+  if (main_dialog == nullptr) return false;
   return window == main_dialog || GetParent(window) == main_dialog;
 }
 

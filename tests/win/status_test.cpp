@@ -172,6 +172,19 @@ TEST_F(StatusWindows, MouseMovementKeepsTheWaitCursor) {
   EXPECT_TRUE(delivered.empty()) << "mouse movement is not dispatched";
 }
 
+TEST_F(StatusWindows, WithoutADialogNothingAsks) {
+  main_dialog = nullptr;
+  for (HWND target : {other, static_cast<HWND>(nullptr)}) {
+    if (target)
+      PostMessageA(target, WM_KEYDOWN, 0, 0);
+    else
+      PostThreadMessageA(GetCurrentThreadId(), WM_KEYDOWN, 0, 0);
+    box_watch_start({IDYES});
+    EXPECT_EQ(poll_abort_request(), 0);
+    EXPECT_TRUE(box_watch_stop().empty());
+  }
+}
+
 TEST_F(StatusWindows, EmptyQueueReturnsAtOnce) {
   box_watch_start({});
   EXPECT_EQ(poll_abort_request(), 0);
