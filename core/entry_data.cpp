@@ -16,7 +16,7 @@
 #include "core/status.h"
 #include "core/volumes.h"
 #include "inflate/inflate.h"
-#include "ui/dialog_state.h"
+#include "core/dialog_link.h"
 
 enum { MSG_UNSUPPORTED_METHOD = 29, MSG_BAD_CRC = 30, MSG_WRITE_FAILED = 35 };
 enum { METHOD_STORED = 0, METHOD_DEFLATE = 8 };

@@ -12,7 +12,7 @@
 #include "core/messages.h"
 #include "core/output_paths.h"
 #include "core/recovery.h"
-#include "ui/dialog_state.h"
+#include "core/dialog_link.h"
 
 enum { MSG_OVERWRITE_QUESTION = 16, MSG_CANT_CREATE_OUTPUT_FILE = 28, QUESTION_SIZE = 500 };
 

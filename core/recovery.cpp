@@ -4,11 +4,10 @@
 
 #include <windows.h>
 
-#include "core/archive_walk.h"
 #include "core/message_buffer.h"
 #include "core/messages.h"
 #include "core/output_files.h"
-#include "ui/dialog_state.h"
+#include "core/dialog_link.h"
 
 jmp_buf *recovery_point;
 
@@ -20,10 +19,10 @@ const char no_memory_for_resources_text[] = "no memory for resources";
 static const char read_error_suffix_format[] = " <%d>";
 
 void recover(int code) {
-  // Outside a run the main routine's point is active; while the dialog is up
-  // a return there would cross the window system's dialog loop, so the
-  // program ends here instead.
-  if (recovery_point == nullptr || (!extracting && main_dialog != nullptr)) ExitProcess(0);
+  // No point armed: the main routine has said that a failure now ends the
+  // program (while its dialog is up outside a run, a return to its own frame
+  // would cross the window system's dialog loop).
+  if (recovery_point == nullptr) ExitProcess(0);
 #ifdef _WIN64
   // The x86-64 runtime's longjmp unwinds frame by frame when the buffer names
   // a frame, which needs unwind tables that the program is built without;

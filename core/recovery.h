@@ -26,10 +26,13 @@ enum {
 // The active recovery point: the main routine's, or the extraction driver's
 // while a run is under way. Owners arm it with SET_RECOVERY_POINT in their
 // own frame; it yields 0 when armed and the recovery code on a return there.
+// Null means that a failure ends the program after its box: the main routine
+// sets it so while its dialog runs.
 extern jmp_buf *recovery_point;
 #define SET_RECOVERY_POINT(point) (recovery_point = &(point), setjmp(point))
 
-// Non-local return to the active recovery point with code; no box.
+// Non-local return to the active recovery point with code; no box. With no
+// point armed the process ends with exit status 0.
 [[noreturn]] void recover(int code);
 
 // Shows text in the stop-icon error box, then recovers with RECOVER_FAILED.

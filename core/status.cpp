@@ -10,7 +10,7 @@
 #include "core/messages.h"
 #include "core/output_paths.h"
 #include "core/recovery.h"
-#include "ui/dialog_state.h"
+#include "core/dialog_link.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/output_files.h"
 #include "core/output_paths.h"
 #include "core/recovery.h"
-#include "ui/dialog_state.h"
+#include "core/dialog_link.h"
 
 enum : uint16_t { NO_DISK_NUMBER = 0xFFFF };
 enum { VOLUME_LABEL_SIZE = 32, DISK_PATH_SIZE = OWN_PATH_LENGTH + 5 };

@@ -13,7 +13,7 @@
 #include "core/volumes.h"
 #include "inflate/inflate.h"
 #include "tests/support/win_message_box.h"
-#include "ui/dialog_state.h"
+#include "core/dialog_link.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/output_files.h"
 #include "tests/support/win_guarded_call.h"
 #include "tests/support/win_temp_folder.h"
-#include "ui/dialog_state.h"
+#include "core/dialog_link.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/status.h"
 #include "inflate/inflate.h"
 #include "tests/support/win_message_box.h"
-#include "ui/dialog_state.h"
+#include "ui/controls.h"
 
 namespace {
 
