@@ -42,6 +42,15 @@ target_link_libraries(win_tests PRIVATE sfxcore gtest_main gdi32 user32)
 target_link_options(win_tests PRIVATE ${SFX_STATIC_LINK})
 target_compile_definitions(win_tests PRIVATE SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
 add_dependencies(win_tests win_fixtures)
+
+# A stand-in for an outside program the stub starts; it records how it was
+# started.
+add_executable(record_command_line WIN32 ${SFX_ROOT}/tests/standin/record_command_line.cpp)
+set_target_properties(record_command_line PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_options(record_command_line PRIVATE ${SFX_STATIC_LINK})
+string(REPLACE "/" "\\\\" SFX_STANDIN_WINDOWS "Z:${CMAKE_BINARY_DIR}/record_command_line.exe")
+target_compile_definitions(win_tests PRIVATE SFX_STANDIN_EXE="${SFX_STANDIN_WINDOWS}")
+add_dependencies(win_tests record_command_line)
 gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   PROPERTIES TIMEOUT 120)
 
