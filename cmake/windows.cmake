@@ -53,6 +53,12 @@ target_compile_definitions(win_tests PRIVATE SFX_STANDIN_EXE="${SFX_STANDIN_WIND
 add_dependencies(win_tests record_command_line)
 gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   PROPERTIES TIMEOUT 120)
+# Folder-name checks under a double-byte code page (Wine takes it from the locale variables).
+add_test(NAME DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused_cp932
+  COMMAND win_tests --gtest_filter=DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused)
+set_tests_properties(DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused_cp932
+  PROPERTIES ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8" FAIL_REGULAR_EXPRESSION "SKIPPED"
+  TIMEOUT 120)
 
 # The stub's own code and data hold the configuration marker once and no ZIP
 # signature. The library's members are what the program is linked from.
