@@ -28,7 +28,7 @@ target_compile_options(sfxcore PRIVATE ${SFX_PRODUCT_FLAGS})
 # It imports only libraries that the system always takes from its own folder;
 # the shell is loaded at run time by its full path.
 set(SFX_STUB_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-  -ffunction-sections -fdata-sections)
+  -ffunction-sections -fno-ident)
 add_library(sfxstub_objects OBJECT ${SFX_CORE_SOURCES} ${SFX_ENTRY_SOURCE} ${SFX_PACKED_RESOURCES})
 target_compile_options(sfxstub_objects PRIVATE ${SFX_STUB_FLAGS})
 add_executable(sfx_stub WIN32 $<TARGET_OBJECTS:sfxstub_objects>)
