@@ -62,7 +62,6 @@ add_dependencies(win_tests win_fixtures)
 gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   PROPERTIES TIMEOUT 120)
 
-# The stub's own code and data hold the configuration marker once and no ZIP
-# signature. The library's members are what the program is linked from.
+# The stub as shipped holds the configuration marker once and no ZIP signature.
 add_test(NAME stub_image_scan
-  COMMAND ${Python3_EXECUTABLE} ${SFX_ROOT}/tests/scan_image.py $<TARGET_FILE:sfxcore>)
+  COMMAND ${Python3_EXECUTABLE} ${SFX_ROOT}/tests/scan_image.py $<TARGET_FILE:sfx_stub>)
