@@ -1,6 +1,7 @@
-// What the main routine finds at start-up for the dialogs. Zero until it sets
-// them: no East Asian font, no folder browser, and a null instance, which
-// stands for the program file's own module.
+// The start-up findings for the dialogs, which the program's main routine
+// defines, for the test program, which has no main routine of the stub: no
+// East Asian font, no folder browser, and a null instance, which stands for
+// the test program's own module.
 #include "ui/program_state.h"
 
 uint32_t dbcs_ui;
