@@ -68,6 +68,12 @@ std::string read_file(const std::string &path) {
 class FullArchiver : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The registry is shared by every test program of the Wine prefix, and
+    // ctest runs them side by side: one at a time holds the command key.
+    key_lock = CreateMutexA(nullptr, FALSE, "sfx_tests_archiver_command_key");
+    ASSERT_NE(key_lock, nullptr);
+    const DWORD waited = WaitForSingleObject(key_lock, 300000);
+    ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
     if (!sliding_window) sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
     load_message_table();
     lstrcpyA(saved_own_path, own_path);
@@ -89,6 +95,10 @@ class FullArchiver : public ::testing::Test {
     config_block.cfg_flags = saved_flags;
     main_dialog = saved_dialog;
     remove_tree(scratch);
+    if (key_lock) {
+      ReleaseMutex(key_lock);
+      CloseHandle(key_lock);
+    }
   }
 
   // Puts a copy of the stand-in at scratch\relative.
@@ -131,6 +141,7 @@ class FullArchiver : public ::testing::Test {
   HWND saved_dialog = nullptr;
   std::string scratch, record, saved_record_variable;
   bool had_record_variable = false;
+  HANDLE key_lock = nullptr;
 };
 
 TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
