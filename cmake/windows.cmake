@@ -25,7 +25,6 @@ add_library(sfxcore STATIC ${SFX_CORE_SOURCES} ${SFX_PACKED_RESOURCES})
 target_compile_options(sfxcore PRIVATE ${SFX_PRODUCT_FLAGS})
 
 # ---- Windows-side tests, run under Wine through CMAKE_CROSSCOMPILING_EMULATOR ----
-include(GoogleTest)
 
 # Test archives made by independent tools (zip, python's zipfile).
 set(SFX_FIXTURES ${CMAKE_BINARY_DIR}/fixtures)
@@ -38,12 +37,22 @@ string(REPLACE "/" "\\\\" SFX_FIXTURES_WINDOWS "Z:${SFX_FIXTURES}")
 file(GLOB SFX_WIN_TEST_SOURCES CONFIGURE_DEPENDS
   ${SFX_ROOT}/tests/win/*.cpp ${SFX_ROOT}/tests/support/win_*.cpp)
 add_executable(win_tests ${SFX_WIN_TEST_SOURCES})
-target_link_libraries(win_tests PRIVATE sfxcore gtest_main gdi32 user32)
+# The main routine is tests/support/win_test_main.cpp: GoogleTest with the
+# listener that resets the engine's state around every test.
+target_link_libraries(win_tests PRIVATE sfxcore gtest gdi32 user32)
 target_link_options(win_tests PRIVATE ${SFX_STATIC_LINK})
 target_compile_definitions(win_tests PRIVATE SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
 add_dependencies(win_tests win_fixtures)
-gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  PROPERTIES TIMEOUT 120)
+
+# Every Windows-side test program runs in a time zone far from UTC without
+# daylight saving (UTC+5:30, written the POSIX way so that no zone database
+# is needed), so that a missing or doubled local-to-UTC conversion of file
+# times shows; a test checks that the zone is in force.
+set(SFX_WIN_TEST_ENVIRONMENT "TZ=IST-5:30")
+
+include(${SFX_ROOT}/cmake/test_programs.cmake)
+sfx_add_gtest_program(win_tests ENVIRONMENT "${SFX_WIN_TEST_ENVIRONMENT}"
+  DISCOVERY DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 
 # The stub's own code and data hold the configuration marker once and no ZIP
 # signature. The library's members are what the program is linked from.

@@ -1,11 +1,12 @@
-// Byte routines used throughout the program: copy, compare and fill.
+// Byte routines used throughout the program: copy, compare and fill. The copy
+// is declared in inflate/decoder_host.h, for the decoder, and defined here.
 #pragma once
 #include <stdint.h>
 
-// Copies count bytes forward, one at a time from the first to the last, so an
-// overlapping destination above the source repeats the source's first bytes.
-// Returns destination.
-void *copy_buffer(void *destination, const void *source, uint32_t count);
+#include "inflate/decoder_host.h"
+
+// copy_buffer(destination, source, count): see inflate/decoder_host.h.
+
 // 1 at the first pair of bytes that differs (no byte behind it is read), 0 when
 // all count pairs are equal or count is 0.
 int bytes_differ(const void *first, const void *second, uint32_t count);

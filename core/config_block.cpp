@@ -47,8 +47,7 @@ int read_text_block() {
   if (length > TEXT_BLOCK_MAX_SIZE) fatal_header_corrupt();
 
   if (multi_disk_set) switch_to_disk(1, 1);
-  if (static_cast<uint32_t>(_llseek(input_file, static_cast<LONG>(offset), FILE_BEGIN)) != offset)
-    fatal_header_corrupt();
+  if (!seek_input_to(offset)) fatal_header_corrupt();
   static char block[TEXT_BLOCK_MAX_SIZE];
   if (static_cast<uint32_t>(_lread(input_file, block, length)) != length) fatal_header_corrupt();
 

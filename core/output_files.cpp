@@ -15,6 +15,7 @@
 #include "core/dialog_link.h"
 
 enum { MSG_OVERWRITE_QUESTION = 16, MSG_CANT_CREATE_OUTPUT_FILE = 28, QUESTION_SIZE = 500 };
+static const uint32_t HIGHEST_SEEK_TARGET = 0x7FFFFFFF;  // the largest position a seek can reach
 
 int32_t output_file;
 int32_t input_file;
@@ -98,4 +99,10 @@ void open_own_file() {
     fatal_header_corrupt();
   }
   input_file = file;
+}
+
+int seek_input_to(uint32_t offset) {
+  if (offset > HIGHEST_SEEK_TARGET) return 0;
+  const LONG target = static_cast<LONG>(offset);
+  return _llseek(input_file, target, FILE_BEGIN) == target ? 1 : 0;
 }

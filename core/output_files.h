@@ -14,3 +14,8 @@ void create_output_file();
 void set_output_file_times();
 int set_file_times_from_dos(int32_t file, uint16_t dos_date, uint16_t dos_time);
 void open_own_file();
+// Moves input_file to the absolute offset; 1 when it stands there, else 0.
+// An offset above 0x7FFFFFFF is refused before any seek: _llseek takes a
+// signed distance and answers -1 on failure, so a target of 0xFFFFFFFF
+// would be taken for success.
+int seek_input_to(uint32_t offset);

@@ -12,6 +12,7 @@
 #include "core/recovery.h"
 #include "core/volumes.h"
 #include "inflate/inflate.h"
+#include "tests/support/win_engine_state.h"
 #include "tests/support/win_message_box.h"
 #include "core/dialog_link.h"
 
@@ -19,10 +20,6 @@ namespace {
 
 std::string destination;
 char typed_password[MAX_PASSWORD_LENGTH + 1];
-
-void *zeroed(uint32_t size) {
-  return LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size);
-}
 
 std::string fresh_folder() {
   static int serial;
@@ -94,14 +91,7 @@ std::string fixture_path(const char *name) {
 }
 
 std::string extractor_start(const char *archive, uint32_t total_size) {
-  if (sliding_window == nullptr) sliding_window = static_cast<uint8_t *>(zeroed(WINDOW_ALLOCATION));
-  if (input_buffer == nullptr)
-    input_buffer = static_cast<uint8_t *>(zeroed(INPUT_BUFFER_ALLOCATION));
-  if (output_buffer == nullptr) {
-    output_buffer = static_cast<uint8_t *>(zeroed(OUTPUT_BUFFER_ALLOCATION));
-  }
-  build_crc32_table();
-  assemble_signatures();
+  engine_resources_ready();
 
   const std::string path = fixture_path(archive);
   lstrcpynA(own_path, path.c_str(), sizeof own_path);
@@ -114,7 +104,6 @@ std::string extractor_start(const char *archive, uint32_t total_size) {
   box_watch_start({});
   jmp_buf point;
   if (SET_RECOVERY_POINT(point) == 0) {
-    if (message_base == nullptr) load_message_table();
     if (input_file != 0) _lclose(input_file);
     open_own_file();
   } else {

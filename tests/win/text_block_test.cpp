@@ -17,12 +17,23 @@ namespace {
 const char kHeaderCorrupt[] =
     "Ombrix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
 
+char block_file[MAX_PATH];
+
+// Closes the input file and removes the file that prepare made.
+void forget_block_file() {
+  if (input_file != 0) _lclose(input_file);
+  input_file = 0;
+  if (block_file[0] != 0) DeleteFileA(block_file);
+  block_file[0] = 0;
+}
+
 // Writes a file of 100 filler bytes, then the block, then a few archive bytes,
 // opens it as the input file and points the configuration block at it.
 void prepare(const std::string &block, uint32_t flags = 0) {
+  forget_block_file();
   char folder[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
-  static char path[MAX_PATH];
+  char *path = block_file;
   GetTempFileNameA(folder, "txb", 0, path);
   std::string file(100, 'x');
   file += block;
@@ -54,9 +65,14 @@ std::vector<std::string> read_block(bool *recovered) {
   return outcome.boxes;
 }
 
+class TextBlock : public ::testing::Test {
+ protected:
+  void TearDown() override { forget_block_file(); }
+};
+
 }  // namespace
 
-TEST(TextBlock, TakesTheFiveStrings) {
+TEST_F(TextBlock, TakesTheFiveStrings) {
   prepare(nul_joined({"C:\\Out", "unused", "Proceed?", "My caption", "-opts"}),
           SFX_FLAG_CUSTOM_CAPTION);
   bool recovered;
@@ -69,7 +85,7 @@ TEST(TextBlock, TakesTheFiveStrings) {
   EXPECT_STREQ(option_text, "-opts");
 }
 
-TEST(TextBlock, EdgeCases) {
+TEST_F(TextBlock, EdgeCases) {
   struct Case {
     const char *name;
     std::string block;
@@ -101,7 +117,7 @@ TEST(TextBlock, EdgeCases) {
   }
 }
 
-TEST(TextBlock, NoOffsetMeansNoTextBlock) {
+TEST_F(TextBlock, NoOffsetMeansNoTextBlock) {
   prepare(nul_joined({"x", "", "p", "", ""}));
   config_block.cfg_text_block_offset = 0;
   bool recovered;
@@ -110,7 +126,7 @@ TEST(TextBlock, NoOffsetMeansNoTextBlock) {
   EXPECT_EQ(prompt_text, nullptr);
 }
 
-TEST(TextBlock, LimitOfTheBlockSize) {
+TEST_F(TextBlock, LimitOfTheBlockSize) {
   prepare(std::string(1255, 'a') + std::string(1, '\0'));
   bool recovered;
   EXPECT_TRUE(read_block(&recovered).empty());
@@ -123,7 +139,7 @@ TEST(TextBlock, LimitOfTheBlockSize) {
   EXPECT_EQ(boxes[0], kHeaderCorrupt);
 }
 
-TEST(TextBlock, UnreadableBlocksAreAHeaderCorruption) {
+TEST_F(TextBlock, UnreadableBlocksAreAHeaderCorruption) {
   struct Case {
     const char *name;
     uint32_t text_offset, archive_offset;
