@@ -201,6 +201,16 @@ std::vector<expected_entry> manifest_entries(const char *archive) {
   return entries;
 }
 
+std::vector<std::string> fixture_expectation(const char *archive) {
+  for (const std::string &line : split(read_whole_file(fixture_path("expectations.tsv")), '\n')) {
+    std::vector<std::string> fields = split(line, '\t');
+    if (fields.size() < 2 || fields[0] != archive) continue;
+    fields.erase(fields.begin());
+    return fields;
+  }
+  return {};
+}
+
 uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time) {
   SYSTEMTIME local = {};
   local.wYear = static_cast<WORD>(1980 + (dos_date >> 9));
@@ -209,11 +219,15 @@ uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time) {
   local.wHour = static_cast<WORD>(dos_time >> 11);
   local.wMinute = static_cast<WORD>((dos_time >> 5) & 63);
   local.wSecond = static_cast<WORD>((dos_time & 31) * 2);
-  FILETIME local_time, utc;
-  if (!SystemTimeToFileTime(&local, &local_time) || !LocalFileTimeToFileTime(&local_time, &utc)) {
-    return 0;
-  }
-  return as_number(utc);
+  FILETIME local_time;
+  if (!SystemTimeToFileTime(&local, &local_time)) return 0;
+  // UTC is local time plus the zone's bias (minutes west of UTC), worked out
+  // here rather than through the conversion that the code under test makes.
+  // The tests run in a zone without daylight saving (time_zone_test.cpp).
+  TIME_ZONE_INFORMATION zone;
+  GetTimeZoneInformation(&zone);
+  const int64_t bias = static_cast<int64_t>(zone.Bias) * 60 * 10000000;
+  return static_cast<uint64_t>(static_cast<int64_t>(as_number(local_time)) + bias);
 }
 
 void expect_tree_matches(const char *archive) {

@@ -10,6 +10,7 @@
 #include "core/config_block.h"
 #include "core/output_files.h"
 #include "core/recovery.h"
+#include "tests/support/win_extractor_fixture.h"
 #include "tests/support/win_guarded_call.h"
 
 namespace {
@@ -146,6 +147,11 @@ TEST_F(TextBlock, UnreadableBlocksAreAHeaderCorruption) {
   } cases[] = {
       {"text block behind the archive", 200, 100},
       {"block runs past the end of the file", 100, 1000},
+      // Offsets that no seek reaches, 0xFFFFFFFF (the failed seek's answer)
+      // among them, are refused before any seek.
+      {"offset 0xFFFFFFFF", 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"offset 0xFFFFFFF0", 0xFFFFFFF0u, 0xFFFFFFFFu},
+      {"offset 0x80000000", 0x80000000u, 0x80000010u},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,4 +164,28 @@ TEST_F(TextBlock, UnreadableBlocksAreAHeaderCorruption) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], kHeaderCorrupt);
   }
+}
+
+// A file laid out as the builder lays out a self-extracting file: program
+// bytes, the text block, the archive. An option text longer than 511
+// characters is cut at 511, and the archive behind the block extracts.
+TEST_F(ExtractorTest, TheOptionTextIsCutAtItsLimit) {
+  const std::vector<std::string> expected = fixture_expectation("long_options.sfx");
+  ASSERT_EQ(expected.size(), 3u);
+  extractor_start("long_options.sfx");
+  config_block.cfg_text_block_offset = static_cast<uint32_t>(std::stoul(expected[0]));
+  config_block.cfg_archive_offset = static_cast<uint32_t>(std::stoul(expected[1]));
+  const std::string destination = unzip_folder;
+  bool recovered;
+  EXPECT_TRUE(read_block(&recovered).empty());
+  EXPECT_FALSE(recovered);
+  EXPECT_EQ(std::string(option_text), expected[2]);
+  EXPECT_EQ(lstrlenA(option_text), 511);
+  EXPECT_STREQ(unzip_folder, "C:\\Dest");
+
+  lstrcpynA(unzip_folder, destination.c_str(), sizeof unzip_folder);
+  const run_outcome run = run_with_boxes();
+  EXPECT_EQ(run.result, 0);
+  EXPECT_TRUE(run.boxes.empty());
+  expect_tree_matches("zip_stored.zip");
 }
