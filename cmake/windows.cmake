@@ -16,13 +16,30 @@ add_custom_command(
   DEPENDS ${SFX_RESOURCE_INPUTS}
   COMMENT "Packing message table and dialog templates")
 
+# Everything but the process entry and main routine, which only the stub has.
+set(SFX_ENTRY_SOURCE ${SFX_ROOT}/ui/sfx_main.cpp)
 file(GLOB SFX_CORE_SOURCES CONFIGURE_DEPENDS
   ${SFX_ROOT}/inflate/*.cpp ${SFX_ROOT}/core/*.cpp ${SFX_ROOT}/ui/*.cpp)
-if(NOT EXISTS ${SFX_ROOT}/resources/pack_resources.py)
-  set(SFX_PACKED_RESOURCES "")
-endif()
+list(REMOVE_ITEM SFX_CORE_SOURCES ${SFX_ENTRY_SOURCE})
 add_library(sfxcore STATIC ${SFX_CORE_SOURCES} ${SFX_PACKED_RESOURCES})
 target_compile_options(sfxcore PRIVATE ${SFX_PRODUCT_FLAGS})
+
+# ---- the stub as shipped: built for size, without the C runtime's start-up ----
+# It imports only libraries that the system always takes from its own folder;
+# the shell is loaded at run time by its full path.
+set(SFX_STUB_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+  -ffunction-sections -fno-ident)
+add_library(sfxstub_objects OBJECT ${SFX_CORE_SOURCES} ${SFX_ENTRY_SOURCE} ${SFX_PACKED_RESOURCES})
+target_compile_options(sfxstub_objects PRIVATE ${SFX_STUB_FLAGS})
+add_executable(sfx_stub WIN32 $<TARGET_OBJECTS:sfxstub_objects>)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(SFX_ENTRY_SYMBOL _program_entry)
+else()
+  set(SFX_ENTRY_SYMBOL program_entry)
+endif()
+target_link_options(sfx_stub PRIVATE -nostartfiles -nodefaultlibs -s
+  -Wl,--gc-sections -Wl,-e,${SFX_ENTRY_SYMBOL} -Wl,--enable-stdcall-fixup)
+target_link_libraries(sfx_stub PRIVATE kernel32 user32 gdi32 advapi32 ole32 msvcrt gcc)
 
 # ---- Windows-side tests, run under Wine through CMAKE_CROSSCOMPILING_EMULATOR ----
 
@@ -44,6 +61,15 @@ target_link_options(win_tests PRIVATE ${SFX_STATIC_LINK})
 target_compile_definitions(win_tests PRIVATE SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
 add_dependencies(win_tests win_fixtures)
 
+# A stand-in for an outside program the stub starts; it records how it was
+# started.
+add_executable(record_command_line WIN32 ${SFX_ROOT}/tests/standin/record_command_line.cpp)
+set_target_properties(record_command_line PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_options(record_command_line PRIVATE ${SFX_STATIC_LINK})
+string(REPLACE "/" "\\\\" SFX_STANDIN_WINDOWS "Z:${CMAKE_BINARY_DIR}/record_command_line.exe")
+target_compile_definitions(win_tests PRIVATE SFX_STANDIN_EXE="${SFX_STANDIN_WINDOWS}")
+add_dependencies(win_tests record_command_line)
+
 # Every Windows-side test program runs in a time zone far from UTC without
 # daylight saving (UTC+5:30, written the POSIX way so that no zone database
 # is needed), so that a missing or doubled local-to-UTC conversion of file
@@ -53,8 +79,15 @@ set(SFX_WIN_TEST_ENVIRONMENT "TZ=IST-5:30")
 include(${SFX_ROOT}/cmake/test_programs.cmake)
 sfx_add_gtest_program(win_tests ENVIRONMENT "${SFX_WIN_TEST_ENVIRONMENT}"
   DISCOVERY DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+# Folder-name checks under a double-byte code page (Wine takes it from the locale variables).
+add_test(NAME DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused_cp932
+  COMMAND win_tests --gtest_filter=DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused)
+set_tests_properties(DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused_cp932
+  PROPERTIES ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8;${SFX_WIN_TEST_ENVIRONMENT}"
+  PASS_REGULAR_EXPRESSION "${SFX_GTEST_PASS_PATTERN}"
+  FAIL_REGULAR_EXPRESSION "SKIPPED;${SFX_GTEST_FAIL_PATTERN}"
+  TIMEOUT 120)
 
-# The stub's own code and data hold the configuration marker once and no ZIP
-# signature. The library's members are what the program is linked from.
+# The stub as shipped holds the configuration marker once and no ZIP signature.
 add_test(NAME stub_image_scan
-  COMMAND ${Python3_EXECUTABLE} ${SFX_ROOT}/tests/scan_image.py $<TARGET_FILE:sfxcore>)
+  COMMAND ${Python3_EXECUTABLE} ${SFX_ROOT}/tests/scan_image.py $<TARGET_FILE:sfx_stub>)

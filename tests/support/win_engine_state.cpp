@@ -17,10 +17,13 @@
 #include "core/output_buffer.h"
 #include "core/output_files.h"
 #include "core/recovery.h"
+#include "core/startup.h"
+#include "core/command_line.h"
 #include "core/volumes.h"
 #include "inflate/inflate.h"
 #include "tests/support/win_message_box.h"
 #include "tests/support/win_temp_folder.h"
+#include "ui/program_state.h"
 
 namespace {
 
@@ -139,6 +142,17 @@ void engine_state_reset() {
   multi_disk_set = 0;
   disks_named_exe = 0;
   current_disk = 1;
+  auto_mode = 0;
+
+  // What the main routine finds at start-up for the dialogs (the test
+  // program has no main routine: none of it).
+  dbcs_ui = 0;
+  dbcs_font = nullptr;
+  instance_handle = nullptr;
+  new_shell = 0;
+  sh_browse_for_folder = nullptr;
+  sh_get_malloc = nullptr;
+  sh_get_path_from_id_list = nullptr;
 
   // Messages still queued would reach the next test's message pump.
   MSG msg;
@@ -194,10 +208,11 @@ void engine_state_restore() {
 void engine_resources_ready() {
   if (sliding_window == nullptr)
     sliding_window = static_cast<uint8_t *>(LocalAlloc(LMEM_ZEROINIT, WINDOW_ALLOCATION));
-  if (input_buffer == nullptr)
-    input_buffer = static_cast<uint8_t *>(LocalAlloc(LMEM_ZEROINIT, INPUT_BUFFER_ALLOCATION));
-  if (output_buffer == nullptr)
-    output_buffer = static_cast<uint8_t *>(LocalAlloc(LMEM_ZEROINIT, OUTPUT_BUFFER_ALLOCATION));
+  if (input_buffer == nullptr || output_buffer == nullptr) {
+    if (input_buffer != nullptr) LocalFree(input_buffer);
+    if (output_buffer != nullptr) LocalFree(output_buffer);
+    allocate_io_buffers();
+  }
   build_crc32_table();
   assemble_signatures();
   if (message_base == nullptr) {

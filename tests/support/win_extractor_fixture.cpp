@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/output_files.h"
 #include "core/recovery.h"
+#include "core/startup.h"
 #include "core/volumes.h"
 #include "inflate/inflate.h"
 #include "tests/support/win_engine_state.h"
@@ -91,12 +92,21 @@ std::string fixture_path(const char *name) {
 }
 
 std::string extractor_start(const char *archive, uint32_t total_size) {
-  engine_resources_ready();
-
+  // Start-up as the program makes it, on a plain archive: it is the own
+  // file, with no stub CRC, no text block, no end-record check, the archive
+  // at offset 0, a single file. What an earlier start left is torn down
+  // first, as the program's teardown would.
+  release_io_resources();
+  if (message_base != nullptr) GlobalFree(GlobalHandle(message_base));
+  message_base = nullptr;
   const std::string path = fixture_path(archive);
   lstrcpynA(own_path, path.c_str(), sizeof own_path);
+  config_block.cfg_stub_crc = 0;
   config_block.cfg_archive_offset = 0;
+  config_block.cfg_text_block_offset = 0;
+  config_block.cfg_end_record_offset = 0;
   config_block.cfg_total_size = total_size;
+  config_block.cfg_flags = 0;
   multi_disk_set = 0;
   disks_named_exe = 0;
 
@@ -104,8 +114,7 @@ std::string extractor_start(const char *archive, uint32_t total_size) {
   box_watch_start({});
   jmp_buf point;
   if (SET_RECOVERY_POINT(point) == 0) {
-    if (input_file != 0) _lclose(input_file);
-    open_own_file();
+    initialise_extractor();
   } else {
     ADD_FAILURE() << "start-up failed for " << path;
   }
@@ -124,10 +133,8 @@ std::string extractor_start(const char *archive, uint32_t total_size) {
 }
 
 void extractor_finish() {
-  if (input_file != 0) {
-    _lclose(input_file);
-    input_file = 0;
-  }
+  // The program's teardown: the window and the buffers go, the files close.
+  release_io_resources();
   if (!destination.empty()) remove_folder_tree(destination);
   destination.clear();
 }

@@ -15,6 +15,7 @@
 #include "core/recovery.h"
 #include "inflate/inflate.h"
 #include "tests/support/win_engine_state.h"
+#include "ui/meter.h"
 #include "tests/support/win_message_box.h"
 
 namespace {
@@ -222,11 +223,10 @@ std::string window_text(HWND window) {
 }
 
 TEST_F(MessageTable, DialogManagerAcceptsTheMainTemplate) {
+  // The program's own "Meter" class (an earlier test may have registered it).
+  register_meter_class(GetModuleHandleA(nullptr));
   WNDCLASSA meter = {};
-  meter.lpfnWndProc = DefWindowProcA;
-  meter.hInstance = GetModuleHandleA(nullptr);
-  meter.lpszClassName = "Meter";
-  ASSERT_NE(RegisterClassA(&meter), 0);
+  ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "Meter", &meter));
 
   HWND dialog = create_from(message_text(MAIN_DIALOG_TEMPLATE), 1024);
   ASSERT_NE(dialog, nullptr);
