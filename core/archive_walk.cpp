@@ -176,7 +176,7 @@ void process_local_header() {
   if (name_length > MAX_ENTRY_NAME_LENGTH) fatal_error(message_text(MSG_NAME_TOO_LONG));
   read_name_bytes(name_length, output_path);
   skip_input_bytes(entry_header.extra_length);
-  copy_buffer(current_output_name, output_path, name_length + 1);
+  copy_text(current_output_name, output_path, sizeof current_output_name);
 
   if (is_folder_name(output_path, name_length)) {
     create_output_folders(FOLDER_ENTRY);

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "core/archive_walk.h"
+#include "core/byte_routines.h"
 #include "core/config_block.h"
 #include "core/message_buffer.h"
 #include "core/messages.h"
@@ -114,22 +115,9 @@ static void relative_name(const char *name, char *out, uint32_t room, int *refus
 // Writes the destination folder followed by a separator into path and
 // returns its length: where the entry name starts.
 static uint32_t write_folder_prefix(char *path) {
-  uint32_t n = text_length(unzip_folder, UNZIP_FOLDER_LENGTH);
-  for (uint32_t i = 0; i < n; ++i) path[i] = unzip_folder[i];
-  path[n] = 0;
+  copy_text(path, unzip_folder, UNZIP_FOLDER_LENGTH + 1);
   append_separator(path);
   return text_length(path, UNZIP_FOLDER_LENGTH + 1);
-}
-
-static void copy_text(char *destination, const char *source, uint32_t room) {
-  uint32_t n = text_length(source, room - 1);
-  for (uint32_t i = 0; i < n; ++i) destination[i] = source[i];
-  destination[n] = 0;
-}
-
-[[noreturn]] static void fail_with_path(uint32_t message, const char *path) {
-  format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(message), path);
-  fatal_error(message_buffer);
 }
 
 int path_missing(const char *path, uint32_t *attributes) {
@@ -191,7 +179,7 @@ int compose_output_path() {
   for (char *p = output_path; *p != 0; ++p) {
     if (*p == '/') *p = '\\';
   }
-  if (refused) fail_with_path(MSG_CANT_CREATE_OUTPUT_FILE, output_path);
+  if (refused) fatal_message(MSG_CANT_CREATE_OUTPUT_FILE, output_path);
   return 1;
 }
 
@@ -211,7 +199,7 @@ int create_output_folders(entry_kind kind) {
 
   if (level[0] != 0 && level[1] == ':' && !drive_is_valid(level)) {
     char letter[2] = {level[0], 0};
-    fail_with_path(MSG_INVALID_DRIVE, letter);
+    fatal_message(MSG_INVALID_DRIVE, letter);
   }
 
   // A server path: the server and share levels are never probed or created.
@@ -234,11 +222,11 @@ int create_output_folders(entry_kind kind) {
     // An empty level (two separators in a row) is the previous one again.
     if (i != component) {
       if (component >= name_start && component_refused(level + component, i - component)) {
-        fail_with_path(MSG_CANT_CREATE_FOLDER, level);
+        fatal_message(MSG_CANT_CREATE_FOLDER, level);
       }
       int bare_drive = i == 2 && level[1] == ':';
       if (!bare_drive && path_missing(level, nullptr) && create_folder(level) != 0) {
-        fail_with_path(MSG_CANT_CREATE_FOLDER, level);
+        fatal_message(MSG_CANT_CREATE_FOLDER, level);
       }
     }
     level[i] = '\\';

@@ -40,7 +40,13 @@ extern jmp_buf *recovery_point;
 // fatal_error(text) (declared in inflate/decoder_host.h, for the decoder):
 // shows text in the stop-icon error box owned by main_dialog, then recovers
 // with RECOVER_FAILED.
+// Formats message n with the arguments that follow into message_buffer and
+// shows it through fatal_error: the stop box, then RECOVER_FAILED. The one
+// way the core reports a formatted message that ends the work in hand.
+[[noreturn]] void fatal_message(uint32_t n, ...);
+// fatal_error with the fixed header-corrupt text.
 [[noreturn]] void fatal_header_corrupt();
+// Message 36 with own_path and the suffix " <code>", through fatal_error.
 [[noreturn]] void fatal_read_error(int32_t code);
 // The user's abort at a disk prompt: RECOVER_FAILED without a box.
 [[noreturn]] void abort_extraction();
