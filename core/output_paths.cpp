@@ -44,7 +44,8 @@ static char upper_ascii(char c) {
 
 // The reserved names of the Win32 documentation on naming files, upper case.
 // Each stands for a device in every folder.
-static const char *const reserved_device_names[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+static const char *const reserved_device_names[] = {"CON", "PRN",    "AUX",
+                                                    "NUL", "CONIN$", "CONOUT$"};
 // COM and LPT followed by one of these bytes: the digits 0 to 9, and the
 // superscript digits one, two and three of the ANSI code page.
 static const char device_number_bytes[] = "0123456789\xB9\xB2\xB3";

@@ -19,15 +19,15 @@ struct stand_in_options {
 };
 
 struct stand_in_run {
-  int result = -1;                       // run_extraction's result
-  std::vector<std::string> boxes;        // texts of the boxes shown during the run
-  std::vector<void *> box_owners;        // the owner window of each box
-  void *dialog = nullptr;                // the stand-in dialog's window
-  std::vector<int> meter_positions;      // positions the meter received, in order
+  int result = -1;                        // run_extraction's result
+  std::vector<std::string> boxes;         // texts of the boxes shown during the run
+  std::vector<void *> box_owners;         // the owner window of each box
+  void *dialog = nullptr;                 // the stand-in dialog's window
+  std::vector<int> meter_positions;       // positions the meter received, in order
   std::vector<std::string> status_texts;  // texts the status line received, in order
   std::string status_after;               // the status line's text after the run
-  bool recovery_point_restored = false;  // the point before the run was active again after it
-  bool returned_to_dialog = false;       // the handler went on after run_extraction
+  bool recovery_point_restored = false;   // the point before the run was active again after it
+  bool returned_to_dialog = false;        // the handler went on after run_extraction
 };
 
 // Shows the stand-in dialog, runs run_extraction from its Unzip command once

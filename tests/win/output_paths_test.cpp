@@ -137,10 +137,11 @@ TEST(DeviceNames, EveryReservedNameInEveryForm) {
   for (const char *stem : {"COM", "LPT"}) {
     for (char digit = '0'; digit <= '9'; ++digit) devices.push_back(std::string(stem) + digit);
     // Superscript one, two and three in the ANSI code page.
-    for (char superscript : {'\xB9', '\xB2', '\xB3'}) devices.push_back(std::string(stem) + superscript);
+    for (char superscript : {'\xB9', '\xB2', '\xB3'})
+      devices.push_back(std::string(stem) + superscript);
   }
-  const char *endings[] = {"",     ".txt", ".tar.gz", ".",    "..",   " ",      "  ",
-                           " .",   ". .",  " .txt",   ". x", ".\xB9", " . . "};
+  const char *endings[] = {"",   ".txt", ".tar.gz", ".",   "..",    " ",    "  ",
+                           " .", ". .",  " .txt",   ". x", ".\xB9", " . . "};
   for (const std::string &device : devices) {
     std::string lower = device, mixed = device;
     for (size_t i = 0; i < device.size(); ++i) {
@@ -150,16 +151,38 @@ TEST(DeviceNames, EveryReservedNameInEveryForm) {
     for (const std::string &name : {device, lower, mixed}) {
       for (const char *ending : endings) {
         const std::string component = name + ending;
-        EXPECT_EQ(is_reserved_device_name(component.data(), static_cast<uint32_t>(component.size())), 1)
+        EXPECT_EQ(
+            is_reserved_device_name(component.data(), static_cast<uint32_t>(component.size())), 1)
             << '"' << component << '"';
       }
     }
   }
-  const char *ordinary[] = {"",         "CO",         "COM",         "LPT",      "COM10",
-                            "LPT00",    "COMA",       "COM\xB4",     "COM\xBC",  "COM\xB9" "0",
-                            "LPT\xB2x", "CONIN",      "CONOUT",      "CONIN$$",  "CONOUT$x",
-                            "CON$",     "NULL",       "AUXX",        "CON-A",    " CON",
-                            "x.CON",    "x.COM1",     "_NUL",        "PRN_",     "CONIN\xA4"};
+  const char *ordinary[] = {"",
+                            "CO",
+                            "COM",
+                            "LPT",
+                            "COM10",
+                            "LPT00",
+                            "COMA",
+                            "COM\xB4",
+                            "COM\xBC",
+                            "COM\xB9"
+                            "0",
+                            "LPT\xB2x",
+                            "CONIN",
+                            "CONOUT",
+                            "CONIN$$",
+                            "CONOUT$x",
+                            "CON$",
+                            "NULL",
+                            "AUXX",
+                            "CON-A",
+                            " CON",
+                            "x.CON",
+                            "x.COM1",
+                            "_NUL",
+                            "PRN_",
+                            "CONIN\xA4"};
   for (const char *name : ordinary) {
     EXPECT_EQ(is_reserved_device_name(name, static_cast<uint32_t>(strlen(name))), 0)
         << '"' << name << '"';
@@ -177,7 +200,7 @@ TEST(DeviceNames, RefuseFileAndFolderEntries) {
   std::string root = make_temp_folder("devices");
   set_destination(root);
   const char *files[] = {"COM\xB9.txt", "Lpt\xB2", "sub/com\xB3. .log", "CONIN$", "conout$.txt",
-                         "COM0",        "lpt0.x", "a/Com0 /b.txt"};
+                         "COM0",        "lpt0.x",  "a/Com0 /b.txt"};
   for (const char *name : files) {
     guarded_outcome outcome = extract_file_entry(name);
     EXPECT_EQ(outcome.code, RECOVER_FAILED) << name;
@@ -197,7 +220,8 @@ TEST(DeviceNames, RefuseFileAndFolderEntries) {
   for (const Case &c : folders) {
     guarded_outcome outcome = make_folder_entry(c.name);
     EXPECT_EQ(outcome.code, RECOVER_FAILED) << c.name;
-    EXPECT_EQ(outcome.boxes, std::vector<std::string>{cant_create_folder(root + c.level)}) << c.name;
+    EXPECT_EQ(outcome.boxes, std::vector<std::string>{cant_create_folder(root + c.level)})
+        << c.name;
   }
   // Nothing was made but the ordinary level in front of a refused one.
   EXPECT_EQ(folder_names(root), std::vector<std::string>{"x"});

@@ -55,10 +55,14 @@ TEST_F(ExtractorTest, AFailureInADialogReturnsToTheDialogWithOneBox) {
     int result;
     std::string box;
   } cases[] = {
-      {"bad_crc.zip", {}, RECOVER_FAILED,
+      {"bad_crc.zip",
+       {},
+       RECOVER_FAILED,
        "ZIP damaged: file {out}\\bad.txt: Bad CRC 002eb087 (should be 00c0ffee).  Possible "
        "cause: file transfer error."},
-      {"bad_signature.zip", {}, RECOVER_FAILED,
+      {"bad_signature.zip",
+       {},
+       RECOVER_FAILED,
        "Invalid ZIP header.  Possible cause: file transfer error."},
       {"method12.zip", {}, RECOVER_FAILED, "Unsupported compression method"},
   };
@@ -104,8 +108,8 @@ TEST_F(ExtractorTest, AKeyPressDuringARunAsksWhetherToAbort) {
     const char *archive;
     const char *entry;
     uint32_t total;
-  } cases[] = {{"single200000.zip", "payload.bin", 200000},    // stored
-               {"far_reach.zip", "far.bin", 140062 + 6}};      // deflated
+  } cases[] = {{"single200000.zip", "payload.bin", 200000},  // stored
+               {"far_reach.zip", "far.bin", 140062 + 6}};    // deflated
   for (const Case &c : cases) {
     SCOPED_TRACE(c.archive);
     const std::string wanted = expected_bytes(c.archive, c.entry);
@@ -196,9 +200,9 @@ TEST_F(ExtractorTest, TheStatusLineNamesEachFileWithData) {
   extractor_start("progress.zip", 250010);
   stand_in_run run = run_in_stand_in_dialog({});
   EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.status_texts, (std::vector<std::string>{
-                                  "Unzipping big1.bin", "Unzipping big2.txt",
-                                  "Unzipping empty deflated.txt", "Unzipping small.txt"}));
+  EXPECT_EQ(run.status_texts,
+            (std::vector<std::string>{"Unzipping big1.bin", "Unzipping big2.txt",
+                                      "Unzipping empty deflated.txt", "Unzipping small.txt"}));
   EXPECT_EQ(run.status_after, "Unzipping small.txt");
   extractor_finish();
 
