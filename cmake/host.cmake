@@ -29,7 +29,6 @@ target_link_libraries(sfx_decoder_host INTERFACE sfx_host_core)
 find_package(ZLIB REQUIRED)
 
 # ---- unit tests (GoogleTest from source) ----
-include(GoogleTest)
 
 add_executable(host_tests
   ${SFX_ROOT}/tests/host/crc32_test.cpp
@@ -41,7 +40,8 @@ add_executable(host_tests
 target_link_libraries(host_tests PRIVATE sfx_decoder_host sfx_host_core gtest_main ZLIB::ZLIB)
 target_compile_definitions(host_tests PRIVATE
   SFX_FIXTURE_DIR="${SFX_ROOT}/tests/host/fixtures")
-gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 60)
+include(${SFX_ROOT}/cmake/test_programs.cmake)
+sfx_add_gtest_program(host_tests DISCOVERY DISCOVERY_TIMEOUT 60)
 
 # ---- fuzz target (clang only) ----
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

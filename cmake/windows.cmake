@@ -42,7 +42,6 @@ target_link_options(sfx_stub PRIVATE -nostartfiles -nodefaultlibs -s
 target_link_libraries(sfx_stub PRIVATE kernel32 user32 gdi32 advapi32 ole32 msvcrt gcc)
 
 # ---- Windows-side tests, run under Wine through CMAKE_CROSSCOMPILING_EMULATOR ----
-include(GoogleTest)
 
 # Test archives made by independent tools (zip, python's zipfile).
 set(SFX_FIXTURES ${CMAKE_BINARY_DIR}/fixtures)
@@ -55,7 +54,9 @@ string(REPLACE "/" "\\\\" SFX_FIXTURES_WINDOWS "Z:${SFX_FIXTURES}")
 file(GLOB SFX_WIN_TEST_SOURCES CONFIGURE_DEPENDS
   ${SFX_ROOT}/tests/win/*.cpp ${SFX_ROOT}/tests/support/win_*.cpp)
 add_executable(win_tests ${SFX_WIN_TEST_SOURCES})
-target_link_libraries(win_tests PRIVATE sfxcore gtest_main gdi32 user32)
+# The main routine is tests/support/win_test_main.cpp: GoogleTest with the
+# listener that resets the engine's state around every test.
+target_link_libraries(win_tests PRIVATE sfxcore gtest gdi32 user32)
 target_link_options(win_tests PRIVATE ${SFX_STATIC_LINK})
 target_compile_definitions(win_tests PRIVATE SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
 add_dependencies(win_tests win_fixtures)
@@ -68,13 +69,23 @@ target_link_options(record_command_line PRIVATE ${SFX_STATIC_LINK})
 string(REPLACE "/" "\\\\" SFX_STANDIN_WINDOWS "Z:${CMAKE_BINARY_DIR}/record_command_line.exe")
 target_compile_definitions(win_tests PRIVATE SFX_STANDIN_EXE="${SFX_STANDIN_WINDOWS}")
 add_dependencies(win_tests record_command_line)
-gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  PROPERTIES TIMEOUT 120)
+
+# Every Windows-side test program runs in a time zone far from UTC without
+# daylight saving (UTC+5:30, written the POSIX way so that no zone database
+# is needed), so that a missing or doubled local-to-UTC conversion of file
+# times shows; a test checks that the zone is in force.
+set(SFX_WIN_TEST_ENVIRONMENT "TZ=IST-5:30")
+
+include(${SFX_ROOT}/cmake/test_programs.cmake)
+sfx_add_gtest_program(win_tests ENVIRONMENT "${SFX_WIN_TEST_ENVIRONMENT}"
+  DISCOVERY DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 # Folder-name checks under a double-byte code page (Wine takes it from the locale variables).
 add_test(NAME DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused_cp932
   COMMAND win_tests --gtest_filter=DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused)
 set_tests_properties(DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused_cp932
-  PROPERTIES ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8" FAIL_REGULAR_EXPRESSION "SKIPPED"
+  PROPERTIES ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8;${SFX_WIN_TEST_ENVIRONMENT}"
+  PASS_REGULAR_EXPRESSION "${SFX_GTEST_PASS_PATTERN}"
+  FAIL_REGULAR_EXPRESSION "SKIPPED;${SFX_GTEST_FAIL_PATTERN}"
   TIMEOUT 120)
 
 # The stub as shipped holds the configuration marker once and no ZIP signature.

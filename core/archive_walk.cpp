@@ -88,9 +88,7 @@ static void position_input() {
     // ".ZIP" disk files hold the archive from their first byte on.
     if (!disks_named_exe) return;
   }
-  if (_llseek(input_file, static_cast<LONG>(offset), FILE_BEGIN) != static_cast<LONG>(offset)) {
-    fatal_error(message_text(MSG_SEEK_FAILED));
-  }
+  if (!seek_input_to(offset)) fatal_error(message_text(MSG_SEEK_FAILED));
 }
 
 int run_extraction() {
@@ -178,15 +176,15 @@ void process_local_header() {
   if (name_length > MAX_ENTRY_NAME_LENGTH) fatal_error(message_text(MSG_NAME_TOO_LONG));
   read_name_bytes(name_length, output_path);
   skip_input_bytes(entry_header.extra_length);
-  copy_buffer(current_output_name, output_path, name_length + 1);
+  copy_text(current_output_name, output_path, sizeof current_output_name);
 
   if (is_folder_name(output_path, name_length)) {
-    create_output_folders();
+    create_output_folders(FOLDER_ENTRY);
     // A folder has no data to write; whatever it carries is passed over.
     skip_input_bytes(entry_header.compressed_size);
   } else {
     compose_output_path();
-    create_output_folders();
+    create_output_folders(FILE_ENTRY);
     if (confirm_overwrite()) {
       if (entry_encrypted) require_entry_password();
       extract_entry_data();

@@ -37,6 +37,7 @@ extern char sig_central_header[5];
 extern char sig_end_record[5];
 extern char sig_single_span_marker[5];
 extern char sig_span_marker[5];
+// Writes the five signatures from their tails (start-up).
 void assemble_signatures();
 
 extern uint32_t extracting;  // 1 while run_extraction runs
@@ -46,13 +47,27 @@ extern uint32_t extracting;  // 1 while run_extraction runs
 extern char output_path[MAX_OUTPUT_PATH_LENGTH + 1];
 extern char current_output_name[MAX_OUTPUT_PATH_LENGTH + 1];
 
-// Extracts the whole archive once: 0 when the walk reached its end, else the
-// recovery code (RECOVER_CANCELLED or RECOVER_FAILED).
+// Extracts the whole archive once under a recovery point of its own, and
+// puts the one before it back: 0 when the walk reached its end, else the
+// recovery code (RECOVER_CANCELLED or RECOVER_FAILED). Never ends through
+// an outer recovery point; closes a partly written output file.
 int run_extraction();
+// Reads the archive signature by signature from where the input stands to
+// its end record (a multi-disk set: its first central-directory header).
+// Every failure ends through the recovery point.
 void walk_archive();
+// One entry behind its local-header signature: header, name, folder or file
+// (path, folders, overwrite question, password, data); leaves the input
+// behind the entry. Every failure ends through the recovery point.
 void process_local_header();
+// Reads past a central-directory header and its name, extra field and
+// comment. Every failure ends through the recovery point.
 void skip_central_header();
+// Reads past the end record and the archive comment. A short read ends
+// through the recovery point.
 void read_end_record();
+// Reads count bytes into buffer and terminates them; a short read ends
+// through the recovery point (message 36, code 1).
 void read_name_bytes(uint32_t count, char *buffer);
 // Moves the input count bytes on from where it stands. A target that would
 // lie behind the current position or beyond 0x7FFFFFFF ends the run with

@@ -1,9 +1,7 @@
 // Zero-filled blocks that are freed one by one (the local heap). The decoder
-// takes its decoding tables from here.
+// takes its decoding tables from here: allocate_zeroed_block and free_block
+// are declared in inflate/decoder_host.h and defined in block_memory.cpp.
 #pragma once
 #include <stdint.h>
 
-// A zero-filled block of size bytes, or null when none can be had.
-void *allocate_zeroed_block(uint32_t size);
-// Frees a block from allocate_zeroed_block; null frees nothing.
-void free_block(void *block);
+#include "inflate/decoder_host.h"

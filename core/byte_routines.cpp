@@ -22,3 +22,14 @@ void *fill_bytes(void *destination, uint32_t value, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) to[i] = byte;
   return destination;
 }
+
+uint32_t copy_text(char *destination, const char *source, uint32_t room) {
+  if (room == 0) return 0;
+  uint32_t n = 0;
+  while (n + 1 < room && source[n] != '\0') {
+    destination[n] = source[n];
+    ++n;
+  }
+  destination[n] = '\0';
+  return n;
+}

@@ -1,36 +1,23 @@
 // The byte source: entry data (or, in memory mode, a packed block held in
-// memory) handed out one byte at a time. The decoder and the stored-entry
-// copier see the input only through this header.
+// memory) handed out one byte at a time. The part the decoder sees (cursor,
+// count, memory mode, the refill and next_input_byte) is declared in
+// inflate/decoder_host.h; the core defines it (core/entry_data.cpp).
 #pragma once
 #include <stdint.h>
+
+#include "inflate/decoder_host.h"
 
 enum {
   INPUT_BUFFER_SIZE = 2048,       // bytes a refill reads at most
   INPUT_BUFFER_ALLOCATION = 2068  // size of the block behind input_buffer
 };
 
+// The 2048-byte input buffer (in a block of 2068), allocated at start-up.
 extern uint8_t *input_buffer;
-extern const uint8_t *input_cursor;  // next byte to hand out
-extern int32_t input_available;      // bytes left at input_cursor, never < 0
-extern uint32_t memory_mode;         // 1 while a packed block is expanded
 
-// Reads the next piece of the entry's data into input_buffer; returns the
-// number of bytes now available there, 0 at the end of the entry's data.
-uint32_t refill_input_buffer();
-
-// Stores the next byte into *cell and returns 8, or returns 0 at the end of
-// the data (cell untouched). Once 0 it stays 0 until the source is set up
-// afresh. The common case is inline: it runs once for every input byte.
-inline int next_input_byte(uint16_t *cell) {
-  if (input_available > 0) {
-    *cell = *input_cursor++;
-    --input_available;
-    return 8;
-  }
-  if (memory_mode) return 0;
-  uint32_t n = refill_input_buffer();
-  if (n == 0) return 0;
-  *cell = *input_cursor++;
-  input_available = static_cast<int32_t>(n) - 1;
-  return 8;
-}
+// refill_input_buffer (declared in inflate/decoder_host.h), as the core does
+// it: reads the next piece of the entry's data, at most 2048 bytes and never
+// more than the entry's remaining compressed size, into input_buffer;
+// continues on the next disk of a multi-disk set; decrypts in place when the
+// entry is encrypted. Returns the bytes now available, 0 at the end of the
+// entry's data. A short read ends through the recovery point (message 36).

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "core/byte_routines.h"
 #include "core/output_files.h"
 #include "core/recovery.h"
 #include "core/volumes.h"
@@ -29,10 +30,10 @@ void take_string(const char *block, uint32_t length, uint32_t *position, char *d
   uint32_t end = start;
   while (end < length && block[end] != '\0') ++end;
   if (destination != nullptr) {
-    uint32_t count = end - start;
-    if (count > limit) count = limit;
-    for (uint32_t i = 0; i < count; ++i) destination[i] = block[start + i];
-    destination[count] = '\0';
+    // No terminator lies in front of end: room for end - start characters
+    // keeps the copy inside the block.
+    const uint32_t count = end - start;
+    copy_text(destination, block + start, (count < limit ? count : limit) + 1);
   }
   *position = end < length ? end + 1 : length;
 }
@@ -47,8 +48,7 @@ int read_text_block() {
   if (length > TEXT_BLOCK_MAX_SIZE) fatal_header_corrupt();
 
   if (multi_disk_set) switch_to_disk(1, 1);
-  if (static_cast<uint32_t>(_llseek(input_file, static_cast<LONG>(offset), FILE_BEGIN)) != offset)
-    fatal_header_corrupt();
+  if (!seek_input_to(offset)) fatal_header_corrupt();
   static char block[TEXT_BLOCK_MAX_SIZE];
   if (static_cast<uint32_t>(_lread(input_file, block, length)) != length) fatal_header_corrupt();
 
@@ -61,7 +61,7 @@ int read_text_block() {
   if (prompt[0] != '\0') {
     prompt_text =
         static_cast<char *>(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, PROMPT_TEXT_ALLOCATION));
-    if (prompt_text != nullptr) lstrcpyA(prompt_text, prompt);
+    if (prompt_text != nullptr) copy_text(prompt_text, prompt, PROMPT_TEXT_ALLOCATION);
   }
   take_string(block, length, &position,
               (config_block.cfg_flags & SFX_FLAG_CUSTOM_CAPTION) ? custom_caption : nullptr,

@@ -57,6 +57,9 @@ extern char *prompt_text;     // null, or a 514-byte block with the prompt
 extern char custom_caption[CUSTOM_CAPTION_ALLOCATION];
 extern char option_text[OPTION_TEXT_ALLOCATION];
 
-// Reads the text block from the own file into the destinations above; any
-// failure ends in fatal_header_corrupt.
+// Reads the text block from the own file into the destinations above, each
+// string cut at its limit, missing ones empty; returns 1 (0 when there is no
+// text block). An offset no seek reaches, a block longer than 1256 bytes or
+// behind the archive, and a short read end through the recovery point with
+// the header-corrupt text.
 int read_text_block();

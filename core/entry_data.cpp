@@ -133,9 +133,7 @@ void flush_output_buffer() {
 
 void check_write_and_poll(int32_t written) {
   if (written == -1 || static_cast<uint32_t>(written) != output_count) {
-    format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(MSG_WRITE_FAILED),
-                current_output_name);
-    fatal_error(message_buffer);
+    fatal_message(MSG_WRITE_FAILED, current_output_name);
   }
   if (poll_abort_request() == 1) recover(RECOVER_FAILED);
 }
@@ -187,9 +185,7 @@ void extract_entry_data() {
 
   crc32_register = ~crc32_register;
   if (crc32_register != entry_header.crc32) {
-    format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(MSG_BAD_CRC), current_output_name,
-                static_cast<unsigned long>(crc32_register),
-                static_cast<unsigned long>(entry_header.crc32));
-    fatal_error(message_buffer);
+    fatal_message(MSG_BAD_CRC, current_output_name, static_cast<unsigned long>(crc32_register),
+                  static_cast<unsigned long>(entry_header.crc32));
   }
 }

@@ -10,7 +10,11 @@ extern const uint8_t packed_messages[];
 extern const uint32_t packed_messages_size;
 extern char *message_base;
 
+// Expands the packed message table into a block of its own (message_base),
+// the texts converted from OEM to ANSI. Every failure ends through the
+// recovery point with the header-corrupt text.
 void load_message_table();
+// Text n of the loaded table (entry 52: the main dialog's template).
 const char *message_text(uint32_t n);
 
 // Expands the raw Deflate block packed (packed_size bytes) in memory mode into

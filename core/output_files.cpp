@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "core/archive_walk.h"
+#include "core/byte_routines.h"
 #include "core/entry_data.h"
 #include "core/message_buffer.h"
 #include "core/messages.h"
@@ -15,6 +16,7 @@
 #include "core/dialog_link.h"
 
 enum { MSG_OVERWRITE_QUESTION = 16, MSG_CANT_CREATE_OUTPUT_FILE = 28, QUESTION_SIZE = 500 };
+static const uint32_t HIGHEST_SEEK_TARGET = 0x7FFFFFFF;  // the largest position a seek can reach
 
 int32_t output_file;
 int32_t input_file;
@@ -22,10 +24,7 @@ char own_path[OWN_PATH_LENGTH + 1];
 uint32_t overwrite_all;
 
 static void copy_output_path_to_name() {
-  uint32_t i = 0;
-  for (; i < MAX_OUTPUT_PATH_LENGTH && output_path[i] != 0; ++i)
-    current_output_name[i] = output_path[i];
-  current_output_name[i] = 0;
+  copy_text(current_output_name, output_path, sizeof current_output_name);
 }
 
 int confirm_overwrite() {
@@ -52,9 +51,7 @@ void create_output_file() {
   HFILE file = _lcreat(current_output_name, 0);
   if (file == HFILE_ERROR) {
     output_file = 0;  // nothing is open: nobody may close it later
-    format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(MSG_CANT_CREATE_OUTPUT_FILE),
-                current_output_name);
-    fatal_error(message_buffer);
+    fatal_message(MSG_CANT_CREATE_OUTPUT_FILE, current_output_name);
   }
   output_file = file;
 }
@@ -98,4 +95,10 @@ void open_own_file() {
     fatal_header_corrupt();
   }
   input_file = file;
+}
+
+int seek_input_to(uint32_t offset) {
+  if (offset > HIGHEST_SEEK_TARGET) return 0;
+  const LONG target = static_cast<LONG>(offset);
+  return _llseek(input_file, target, FILE_BEGIN) == target ? 1 : 0;
 }

@@ -11,16 +11,13 @@
 #include <windows.h>
 
 #include "core/archive_walk.h"
+#include "core/byte_routines.h"
 #include "core/config_block.h"
 #include "core/message_buffer.h"
 #include "core/messages.h"
 #include "core/recovery.h"
 
 enum { MSG_CANT_CREATE_OUTPUT_FILE = 28, MSG_CANT_CREATE_FOLDER = 32, MSG_INVALID_DRIVE = 45 };
-
-// Set by compose_output_path: output_path holds a composed file path, which
-// create_output_folders takes as it is even when it ends in a separator.
-static int output_path_composed;
 
 static int is_separator(char c) {
   return c == '\\' || c == '/';
@@ -45,25 +42,41 @@ static char upper_ascii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension and trailing
-// blanks: opening such a name reaches the device, not a file.
-static int is_device_name(const char *component, uint32_t length) {
+// The reserved names of the Win32 documentation on naming files, upper case.
+// Each stands for a device in every folder.
+static const char *const reserved_device_names[] = {"CON", "PRN",    "AUX",
+                                                    "NUL", "CONIN$", "CONOUT$"};
+// COM and LPT followed by one of these bytes: the digits 0 to 9, and the
+// superscript digits one, two and three of the ANSI code page.
+static const char device_number_bytes[] = "0123456789\xB9\xB2\xB3";
+
+// 1 when the text of length bytes, compared without regard to the case of
+// ASCII letters, is the upper-case name.
+static int same_name(const char *text, uint32_t length, const char *name) {
+  uint32_t i = 0;
+  for (; i < length; ++i) {
+    if (name[i] == 0 || upper_ascii(text[i]) != name[i]) return 0;
+  }
+  return name[i] == 0;
+}
+
+// A reserved device name, in any case, with any extension and with trailing
+// dots and blanks: Windows opens the device for such a name, not a file.
+// The name proper is what stands in front of the first dot, without the
+// blanks at its end.
+int is_reserved_device_name(const char *component, uint32_t length) {
   uint32_t n = 0;
   while (n < length && component[n] != '.') ++n;
   while (n > 0 && component[n - 1] == ' ') --n;
-  if (n != 3 && n != 4) return 0;
-  char base[4];
-  for (uint32_t i = 0; i < n; ++i) base[i] = upper_ascii(component[i]);
-  if (n == 3) {
-    static const char names[4][4] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char *name : names) {
-      if (base[0] == name[0] && base[1] == name[1] && base[2] == name[2]) return 1;
-    }
-    return 0;
+  for (const char *name : reserved_device_names) {
+    if (same_name(component, n, name)) return 1;
   }
-  if (base[3] < '1' || base[3] > '9') return 0;
-  return (base[0] == 'C' && base[1] == 'O' && base[2] == 'M') ||
-         (base[0] == 'L' && base[1] == 'P' && base[2] == 'T');
+  if (n != 4) return 0;
+  if (!same_name(component, 3, "COM") && !same_name(component, 3, "LPT")) return 0;
+  for (const char *b = device_number_bytes; *b != 0; ++b) {
+    if (component[3] == *b) return 1;
+  }
+  return 0;
 }
 
 // A component that no file or folder under the destination may carry: a ':'
@@ -72,7 +85,7 @@ static int component_refused(const char *component, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i) {
     if (component[i] == ':') return 1;
   }
-  return is_device_name(component, length);
+  return is_reserved_device_name(component, length);
 }
 
 // Writes the relative form of name into out (room bytes with the
@@ -103,22 +116,9 @@ static void relative_name(const char *name, char *out, uint32_t room, int *refus
 // Writes the destination folder followed by a separator into path and
 // returns its length: where the entry name starts.
 static uint32_t write_folder_prefix(char *path) {
-  uint32_t n = text_length(unzip_folder, UNZIP_FOLDER_LENGTH);
-  for (uint32_t i = 0; i < n; ++i) path[i] = unzip_folder[i];
-  path[n] = 0;
+  copy_text(path, unzip_folder, UNZIP_FOLDER_LENGTH + 1);
   append_separator(path);
   return text_length(path, UNZIP_FOLDER_LENGTH + 1);
-}
-
-static void copy_text(char *destination, const char *source, uint32_t room) {
-  uint32_t n = text_length(source, room - 1);
-  for (uint32_t i = 0; i < n; ++i) destination[i] = source[i];
-  destination[n] = 0;
-}
-
-[[noreturn]] static void fail_with_path(uint32_t message, const char *path) {
-  format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(message), path);
-  fatal_error(message_buffer);
 }
 
 int path_missing(const char *path, uint32_t *attributes) {
@@ -180,28 +180,27 @@ int compose_output_path() {
   for (char *p = output_path; *p != 0; ++p) {
     if (*p == '/') *p = '\\';
   }
-  if (refused) fail_with_path(MSG_CANT_CREATE_OUTPUT_FILE, output_path);
-  output_path_composed = 1;
+  if (refused) fatal_message(MSG_CANT_CREATE_OUTPUT_FILE, output_path);
   return 1;
 }
 
-int create_output_folders() {
+int create_output_folders(entry_kind kind) {
   char level[MAX_OUTPUT_PATH_LENGTH + 1];
-  uint32_t name_start;
-  if (output_path_composed) {
-    output_path_composed = 0;
-    name_start = write_folder_prefix(level);
+  // The kind is the caller's, never a value left behind by an earlier call:
+  // a folder entry's name must not be taken for a composed path.
+  const uint32_t name_start = write_folder_prefix(level);
+  if (kind == FILE_ENTRY) {
+    // output_path holds the path compose_output_path made of the name.
     copy_text(level, output_path, sizeof level);
   } else {
     // A folder entry: output_path holds the name as read.
-    name_start = write_folder_prefix(level);
     int refused = 0;  // reported at the level that carries the component
     relative_name(output_path, level + name_start, sizeof level - name_start, &refused);
   }
 
   if (level[0] != 0 && level[1] == ':' && !drive_is_valid(level)) {
     char letter[2] = {level[0], 0};
-    fail_with_path(MSG_INVALID_DRIVE, letter);
+    fatal_message(MSG_INVALID_DRIVE, letter);
   }
 
   // A server path: the server and share levels are never probed or created.
@@ -224,11 +223,11 @@ int create_output_folders() {
     // An empty level (two separators in a row) is the previous one again.
     if (i != component) {
       if (component >= name_start && component_refused(level + component, i - component)) {
-        fail_with_path(MSG_CANT_CREATE_FOLDER, level);
+        fatal_message(MSG_CANT_CREATE_FOLDER, level);
       }
       int bare_drive = i == 2 && level[1] == ':';
       if (!bare_drive && path_missing(level, nullptr) && create_folder(level) != 0) {
-        fail_with_path(MSG_CANT_CREATE_FOLDER, level);
+        fatal_message(MSG_CANT_CREATE_FOLDER, level);
       }
     }
     level[i] = '\\';

@@ -2,7 +2,10 @@
 // point's owner (the main routine, or the extraction driver during a run).
 #include "core/recovery.h"
 
+#include <stdarg.h>
 #include <windows.h>
+
+#include "core/byte_routines.h"
 
 #include "core/message_buffer.h"
 #include "core/messages.h"
@@ -17,6 +20,7 @@ const char header_corrupt_text[] =
 const char not_enough_memory_text[] = "not enough memory";
 const char no_memory_for_resources_text[] = "no memory for resources";
 static const char read_error_suffix_format[] = " <%d>";
+enum { MSG_READ_ERROR = 36 };
 
 void recover(int code) {
   // No point armed: the main routine has said that a failure now ends the
@@ -37,6 +41,14 @@ void fatal_error(const char *text) {
   recover(RECOVER_FAILED);
 }
 
+void fatal_message(uint32_t n, ...) {
+  va_list arguments;
+  va_start(arguments, n);
+  format_text_list(message_buffer, MESSAGE_BUFFER_SIZE, message_text(n), arguments);
+  va_end(arguments);
+  fatal_error(message_buffer);
+}
+
 void fatal_header_corrupt() {
   fatal_error(header_corrupt_text);
 }
@@ -44,9 +56,9 @@ void fatal_header_corrupt() {
 void fatal_read_error(int32_t code) {
   char suffix[16];
   format_text(suffix, sizeof suffix, read_error_suffix_format, static_cast<int>(code));
-  format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(36), own_path);
-  int used = lstrlenA(message_buffer);
-  lstrcpynA(message_buffer + used, suffix, MESSAGE_BUFFER_SIZE - used);
+  format_message(MSG_READ_ERROR, own_path);
+  const uint32_t used = static_cast<uint32_t>(lstrlenA(message_buffer));
+  copy_text(message_buffer + used, suffix, MESSAGE_BUFFER_SIZE - used);
   fatal_error(message_buffer);
 }
 

@@ -5,6 +5,8 @@
 #include <setjmp.h>
 #include <stdint.h>
 
+#include "inflate/decoder_host.h"
+
 enum {
   RECOVER_CANCELLED = 1,  // Cancel at the overwrite question
   RECOVER_FAILED = 2      // an error box was shown, or the user aborted
@@ -35,14 +37,21 @@ extern jmp_buf *recovery_point;
 // point armed the process ends with exit status 0.
 [[noreturn]] void recover(int code);
 
-// Shows text in the stop-icon error box, then recovers with RECOVER_FAILED.
-[[noreturn]] void fatal_error(const char *text);
+// fatal_error(text) (declared in inflate/decoder_host.h, for the decoder):
+// shows text in the stop-icon error box owned by main_dialog, then recovers
+// with RECOVER_FAILED.
+// Formats message n with the arguments that follow into message_buffer and
+// shows it through fatal_error: the stop box, then RECOVER_FAILED. The one
+// way the core reports a formatted message that ends the work in hand.
+[[noreturn]] void fatal_message(uint32_t n, ...);
+// fatal_error with the fixed header-corrupt text.
 [[noreturn]] void fatal_header_corrupt();
+// Message 36 with own_path and the suffix " <code>", through fatal_error.
 [[noreturn]] void fatal_read_error(int32_t code);
 // The user's abort at a disk prompt: RECOVER_FAILED without a box.
 [[noreturn]] void abort_extraction();
 
 extern const char message_title[];        // "Ombrix Self-Extractor"
 extern const char header_corrupt_text[];  // the fixed header-corrupt text
-extern const char not_enough_memory_text[];
+// not_enough_memory_text ("not enough memory"): see inflate/decoder_host.h.
 extern const char no_memory_for_resources_text[];

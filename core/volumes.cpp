@@ -14,6 +14,7 @@
 
 enum : uint16_t { NO_DISK_NUMBER = 0xFFFF };
 enum { VOLUME_LABEL_SIZE = 32 };
+enum { MSG_INSERT_DISK = 1, MSG_INSERT_LAST_DISK = 2, MSG_DISK_MISSING = 4 };
 
 uint16_t current_disk = 1;
 uint32_t multi_disk_set;
@@ -54,7 +55,7 @@ void switch_to_disk(uint16_t wanted, uint32_t exe_files) {
   for (;;) {
     uint16_t number = read_volume_disk_number(drive_root);
     while (number == NO_DISK_NUMBER) {
-      format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(4), static_cast<int>(wanted));
+      format_message(MSG_DISK_MISSING, static_cast<int>(wanted));
       int answer = MessageBoxA(main_dialog, message_buffer, message_title,
                                MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
       if (answer == IDIGNORE) {
@@ -69,10 +70,9 @@ void switch_to_disk(uint16_t wanted, uint32_t exe_files) {
     current_disk = number;
     if (number == wanted) break;
     if (wanted == 0)
-      format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(2), drive_name);
+      format_message(MSG_INSERT_LAST_DISK, drive_name);
     else
-      format_text(message_buffer, MESSAGE_BUFFER_SIZE, message_text(1), static_cast<int>(wanted),
-                  drive_name);
+      format_message(MSG_INSERT_DISK, static_cast<int>(wanted), drive_name);
     if (!confirm_ok_cancel(message_buffer)) abort_extraction();
   }
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "core/byte_source.h"
+#include "inflate/decoder_host.h"
 #include "inflate/inflate.h"
 
 // Results of the block routines and of the stream driver.

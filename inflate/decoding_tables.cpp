@@ -1,8 +1,6 @@
 // Huffman decoding tables: each code of a block becomes a set of chained
 // lookup tables indexed by the next input bits (the code bit-reversed), and
 // the decoder's constant tables.
-#include "core/block_memory.h"
-#include "core/recovery.h"
 #include "inflate/decoder_state.h"
 
 const uint16_t low_bit_masks[17] = {0,   1,    3,    7,    15,   31,    63,    127,  255,

@@ -1,6 +1,4 @@
 // The stream driver, the block header, stored blocks and the window drain.
-#include "core/byte_routines.h"
-#include "core/output_buffer.h"
 #include "inflate/decoder_state.h"
 
 uint8_t *sliding_window;  // allocated by the core at start-up

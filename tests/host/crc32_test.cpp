@@ -90,3 +90,32 @@ TEST(ByteRoutines, DifferStopsAtTheFirstDifference) {
 }
 
 }  // namespace
+
+TEST(ByteRoutines, CopyTextIsBoundedAndAlwaysTerminated) {
+  struct Case {
+    const char *source;
+    uint32_t room;
+    const char *expected;
+    uint32_t copied;
+  } cases[] = {
+      {"abc", 10, "abc", 3}, {"abc", 4, "abc", 3}, {"abc", 3, "ab", 2},
+      {"abc", 1, "", 0},     {"", 5, "", 0},       {"abcdef", 2, "a", 1},
+  };
+  for (const Case &c : cases) {
+    char destination[12];
+    memset(destination, '#', sizeof destination);
+    EXPECT_EQ(copy_text(destination, c.source, c.room), c.copied) << c.source << " " << c.room;
+    EXPECT_STREQ(destination, c.expected);
+    // Nothing is written behind the room.
+    for (uint32_t i = c.room; i < sizeof destination; ++i) EXPECT_EQ(destination[i], '#') << i;
+  }
+  // Room 0 writes nothing at all; a source without a terminator is read no
+  // further than the room allows.
+  char untouched = '#';
+  EXPECT_EQ(copy_text(&untouched, "abc", 0), 0u);
+  EXPECT_EQ(untouched, '#');
+  const char unterminated[3] = {'x', 'y', 'z'};
+  char three[3];
+  EXPECT_EQ(copy_text(three, unterminated, 3), 2u);
+  EXPECT_STREQ(three, "xy");
+}

@@ -211,6 +211,34 @@ TEST_F(Stream, BackReferencesAcrossTheWindowEnd) {
   }
 }
 
+// A back-reference of distance 32768 (the window's whole reach, which zlib
+// never emits) right after a short one: where the short one ends at the
+// window's end, where the far one straddles it, and in a row. The output is
+// compared with zlib's.
+TEST_F(Stream, FarReachRightAfterAShortBackReference) {
+  struct {
+    const char *name;
+    std::vector<fixed_op> ops;
+  } cases[] = {
+      {"short one ends at the window's end",
+       literals(32765, 21) + std::vector<fixed_op>{{-1, 3, 1}, {-1, 258, 32768}}},
+      {"far one straddles the window's end",
+       literals(65400, 22) + std::vector<fixed_op>{{-1, 3, 2}, {-1, 258, 32768}}},
+      {"far ones in a row across two window ends",
+       literals(33000, 23) + std::vector<fixed_op>(260, fixed_op{-1, 258, 32768}) +
+           std::vector<fixed_op>{{-1, 4, 3}, {-1, 200, 32768}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> stream = fixed_stream(c.ops);
+    std::vector<uint8_t> by_zlib;
+    ASSERT_TRUE(zlib_inflate(stream, &by_zlib));
+    EXPECT_EQ(by_zlib, expand(c.ops, {}));
+    EXPECT_EQ(decode(stream), 0);
+    EXPECT_EQ(out_, by_zlib);
+  }
+}
+
 TEST_F(Stream, DistancesBeforeTheStreamReadThePreviousStream) {
   // The first stream leaves its last 32768 bytes in the window.
   std::vector<uint8_t> first = pattern(40000, 11);

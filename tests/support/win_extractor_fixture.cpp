@@ -10,8 +10,10 @@
 #include "core/messages.h"
 #include "core/output_files.h"
 #include "core/recovery.h"
+#include "core/startup.h"
 #include "core/volumes.h"
 #include "inflate/inflate.h"
+#include "tests/support/win_engine_state.h"
 #include "tests/support/win_message_box.h"
 #include "core/dialog_link.h"
 
@@ -19,10 +21,6 @@ namespace {
 
 std::string destination;
 char typed_password[MAX_PASSWORD_LENGTH + 1];
-
-void *zeroed(uint32_t size) {
-  return LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size);
-}
 
 std::string fresh_folder() {
   static int serial;
@@ -94,19 +92,21 @@ std::string fixture_path(const char *name) {
 }
 
 std::string extractor_start(const char *archive, uint32_t total_size) {
-  if (sliding_window == nullptr) sliding_window = static_cast<uint8_t *>(zeroed(WINDOW_ALLOCATION));
-  if (input_buffer == nullptr)
-    input_buffer = static_cast<uint8_t *>(zeroed(INPUT_BUFFER_ALLOCATION));
-  if (output_buffer == nullptr) {
-    output_buffer = static_cast<uint8_t *>(zeroed(OUTPUT_BUFFER_ALLOCATION));
-  }
-  build_crc32_table();
-  assemble_signatures();
-
+  // Start-up as the program makes it, on a plain archive: it is the own
+  // file, with no stub CRC, no text block, no end-record check, the archive
+  // at offset 0, a single file. What an earlier start left is torn down
+  // first, as the program's teardown would.
+  release_io_resources();
+  if (message_base != nullptr) GlobalFree(GlobalHandle(message_base));
+  message_base = nullptr;
   const std::string path = fixture_path(archive);
   lstrcpynA(own_path, path.c_str(), sizeof own_path);
+  config_block.cfg_stub_crc = 0;
   config_block.cfg_archive_offset = 0;
+  config_block.cfg_text_block_offset = 0;
+  config_block.cfg_end_record_offset = 0;
   config_block.cfg_total_size = total_size;
+  config_block.cfg_flags = 0;
   multi_disk_set = 0;
   disks_named_exe = 0;
 
@@ -114,9 +114,7 @@ std::string extractor_start(const char *archive, uint32_t total_size) {
   box_watch_start({});
   jmp_buf point;
   if (SET_RECOVERY_POINT(point) == 0) {
-    if (message_base == nullptr) load_message_table();
-    if (input_file != 0) _lclose(input_file);
-    open_own_file();
+    initialise_extractor();
   } else {
     ADD_FAILURE() << "start-up failed for " << path;
   }
@@ -135,10 +133,8 @@ std::string extractor_start(const char *archive, uint32_t total_size) {
 }
 
 void extractor_finish() {
-  if (input_file != 0) {
-    _lclose(input_file);
-    input_file = 0;
-  }
+  // The program's teardown: the window and the buffers go, the files close.
+  release_io_resources();
   if (!destination.empty()) remove_folder_tree(destination);
   destination.clear();
 }
@@ -212,6 +208,16 @@ std::vector<expected_entry> manifest_entries(const char *archive) {
   return entries;
 }
 
+std::vector<std::string> fixture_expectation(const char *archive) {
+  for (const std::string &line : split(read_whole_file(fixture_path("expectations.tsv")), '\n')) {
+    std::vector<std::string> fields = split(line, '\t');
+    if (fields.size() < 2 || fields[0] != archive) continue;
+    fields.erase(fields.begin());
+    return fields;
+  }
+  return {};
+}
+
 uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time) {
   SYSTEMTIME local = {};
   local.wYear = static_cast<WORD>(1980 + (dos_date >> 9));
@@ -220,11 +226,15 @@ uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time) {
   local.wHour = static_cast<WORD>(dos_time >> 11);
   local.wMinute = static_cast<WORD>((dos_time >> 5) & 63);
   local.wSecond = static_cast<WORD>((dos_time & 31) * 2);
-  FILETIME local_time, utc;
-  if (!SystemTimeToFileTime(&local, &local_time) || !LocalFileTimeToFileTime(&local_time, &utc)) {
-    return 0;
-  }
-  return as_number(utc);
+  FILETIME local_time;
+  if (!SystemTimeToFileTime(&local, &local_time)) return 0;
+  // UTC is local time plus the zone's bias (minutes west of UTC), worked out
+  // here rather than through the conversion that the code under test makes.
+  // The tests run in a zone without daylight saving (time_zone_test.cpp).
+  TIME_ZONE_INFORMATION zone;
+  GetTimeZoneInformation(&zone);
+  const int64_t bias = static_cast<int64_t>(zone.Bias) * 60 * 10000000;
+  return static_cast<uint64_t>(static_cast<int64_t>(as_number(local_time)) + bias);
 }
 
 void expect_tree_matches(const char *archive) {

@@ -47,6 +47,10 @@ struct expected_entry {
 };
 std::vector<expected_entry> manifest_entries(const char *archive);
 
+// The values the fixture generator wrote for a special archive (the fields
+// behind its name in expectations.tsv); empty when there is no such line.
+std::vector<std::string> fixture_expectation(const char *archive);
+
 // The UTC file time (100 ns units) that a DOS date and time, taken as
 // local time, stand for.
 uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time);

@@ -12,15 +12,12 @@
 #include "core/messages.h"
 #include "core/recovery.h"
 #include "inflate/inflate.h"
+#include "tests/support/win_engine_state.h"
 #include "tests/support/win_message_box.h"
 
 // Expands the message table once, as start-up does.
 inline void load_messages() {
-  if (message_base != nullptr) return;
-  if (sliding_window == nullptr) {
-    sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
-  }
-  load_message_table();
+  engine_resources_ready();
 }
 
 struct guarded_outcome {
@@ -32,9 +29,12 @@ inline guarded_outcome guarded_call(const std::function<void()> &call,
                                     const std::vector<int> &answers = {IDOK}) {
   load_messages();
   box_watch_start(answers);
+  jmp_buf *const outer = recovery_point;
   jmp_buf point;
   int code = SET_RECOVERY_POINT(point);
   if (code == 0) call();
+  // The point dies with this frame: the one before it is active again.
+  recovery_point = outer;
   guarded_outcome outcome{code, box_watch_stop()};
   return outcome;
 }

@@ -13,6 +13,7 @@ std::thread watcher;
 std::atomic<bool> watching{false};
 std::mutex seen_lock;
 std::vector<std::string> seen;
+std::vector<void *> owners;
 
 struct text_search {
   std::string longest;
@@ -89,6 +90,7 @@ void watch(std::vector<int> answers, std::string title) {
       {
         std::lock_guard<std::mutex> hold(seen_lock);
         seen.push_back(box_text(box));
+        owners.push_back(GetWindow(box, GW_OWNER));
       }
       press(box, next < answers.size() ? answers[next] : fallback_button(box));
       ++next;
@@ -106,9 +108,15 @@ void box_watch_start(const std::vector<int> &answers, const char *title) {
   {
     std::lock_guard<std::mutex> hold(seen_lock);
     seen.clear();
+    owners.clear();
   }
   watching = true;
   watcher = std::thread(watch, answers, std::string(title));
+}
+
+std::vector<void *> box_watch_owners() {
+  std::lock_guard<std::mutex> hold(seen_lock);
+  return owners;
 }
 
 std::vector<std::string> box_watch_stop() {

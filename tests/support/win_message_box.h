@@ -11,3 +11,6 @@
 void box_watch_start(const std::vector<int> &answers, const char *title = "Ombrix Self-Extractor");
 // Stops watching and returns the texts of the boxes seen, in order.
 std::vector<std::string> box_watch_stop();
+// The owner windows of the boxes that the last watch saw, in order (null for
+// a box without owner). Valid after box_watch_stop.
+std::vector<void *> box_watch_owners();

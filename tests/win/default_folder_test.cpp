@@ -13,6 +13,7 @@
 #include "inflate/inflate.h"
 #include "tests/support/win_temp_folder.h"
 #include "ui/default_folder.h"
+#include "tests/support/win_engine_state.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ std::string windows_folder() {
 class DefaultFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!sliding_window) sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
-    load_message_table();
+    engine_resources_ready();  // the window and the message table, as start-up makes them
   }
 };
 

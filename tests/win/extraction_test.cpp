@@ -53,7 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
         good_archive{"sevenzip_encrypted.zip", kPassword}, good_archive{"py_stored.zip", nullptr},
         good_archive{"py_deflated.zip", nullptr}, good_archive{"pk00_prefixed.zip", nullptr},
         good_archive{"odd_dates.zip", nullptr}, good_archive{"single2048.zip", nullptr},
-        good_archive{"single2049.zip", nullptr}, good_archive{"single200000.zip", nullptr}),
+        good_archive{"single2049.zip", nullptr}, good_archive{"single200000.zip", nullptr},
+        // Back-references of distance 32768 right after short ones, at and
+        // across the window's end, against zlib's output.
+        good_archive{"far_reach.zip", nullptr},
+        // Comments behind central-directory headers and behind the end record.
+        good_archive{"comments.zip", nullptr},
+        // Stored and deflated entries, empty ones, a folder.
+        good_archive{"progress.zip", nullptr},
+        // A Deflate stream ending before its compressed size, the rest
+        // read with it in one refill: the walk goes on behind the entry.
+        good_archive{"early_end_small.zip", nullptr}),
     [](const ::testing::TestParamInfo<good_archive> &info) {
       std::string name = info.param.archive;
       name = name.substr(0, name.find('.'));

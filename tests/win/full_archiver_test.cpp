@@ -20,6 +20,7 @@
 #include "tests/support/win_message_box.h"
 #include "tests/support/win_temp_folder.h"
 #include "ui/full_archiver.h"
+#include "tests/support/win_engine_state.h"
 
 namespace {
 
@@ -74,8 +75,7 @@ class FullArchiver : public ::testing::Test {
     ASSERT_NE(key_lock, nullptr);
     const DWORD waited = WaitForSingleObject(key_lock, 300000);
     ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
-    if (!sliding_window) sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
-    load_message_table();
+    engine_resources_ready();  // the window and the message table, as start-up makes them
     lstrcpyA(saved_own_path, own_path);
     saved_flags = config_block.cfg_flags;
     saved_dialog = main_dialog;

@@ -14,12 +14,14 @@
 #include "core/packed_resources.h"
 #include "core/recovery.h"
 #include "inflate/inflate.h"
+#include "tests/support/win_engine_state.h"
+#include "ui/meter.h"
 #include "tests/support/win_message_box.h"
 
 namespace {
 
 void allocate_window() {
-  if (!sliding_window) sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
+  engine_resources_ready();
 }
 
 uint16_t word_at(const uint8_t *p, uint32_t offset) {
@@ -57,8 +59,7 @@ const uint8_t *table() {
 class MessageTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    allocate_window();
-    load_message_table();
+    engine_resources_ready();
     ASSERT_NE(message_base, nullptr);
   }
 };
@@ -222,11 +223,10 @@ std::string window_text(HWND window) {
 }
 
 TEST_F(MessageTable, DialogManagerAcceptsTheMainTemplate) {
+  // The program's own "Meter" class (an earlier test may have registered it).
+  register_meter_class(GetModuleHandleA(nullptr));
   WNDCLASSA meter = {};
-  meter.lpfnWndProc = DefWindowProcA;
-  meter.hInstance = GetModuleHandleA(nullptr);
-  meter.lpszClassName = "Meter";
-  ASSERT_NE(RegisterClassA(&meter), 0);
+  ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), "Meter", &meter));
 
   HWND dialog = create_from(message_text(MAIN_DIALOG_TEMPLATE), 1024);
   ASSERT_NE(dialog, nullptr);
@@ -285,8 +285,21 @@ std::vector<std::string> load_and_watch(const std::vector<uint8_t> &packed, int 
   return box_watch_stop();
 }
 
-TEST(MessageTableLoad, ExpansionIntoTheGuardBytesIsHeaderCorrupt) {
-  allocate_window();
+// Tests that load other tables put the program's own back when they end.
+class MessageTableLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_resources_ready();
+    genuine = message_base;
+  }
+  void TearDown() override {
+    if (message_base != genuine) GlobalFree(GlobalHandle(message_base));
+    message_base = genuine;
+  }
+  char *genuine = nullptr;
+};
+
+TEST_F(MessageTableLoad, ExpansionIntoTheGuardBytesIsHeaderCorrupt) {
   struct Case {
     uint32_t size;
     bool guards_in_data;  // the bytes that land on the guards equal them
@@ -317,8 +330,7 @@ TEST(MessageTableLoad, ExpansionIntoTheGuardBytesIsHeaderCorrupt) {
   }
 }
 
-TEST(MessageTableLoad, DataEndingEarlyLeavesEmptyTexts) {
-  allocate_window();
+TEST_F(MessageTableLoad, DataEndingEarlyLeavesEmptyTexts) {
   std::vector<uint8_t> packed = stored_stream(std::vector<uint8_t>(100, 'y'));
   packed.resize(packed.size() - 40);  // cut short: the decoder stops early
   int recovered = 0;

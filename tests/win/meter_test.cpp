@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "inflate/inflate.h"
 #include "ui/meter.h"
+#include "tests/support/win_engine_state.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ const int METER_HEIGHT = 40;
 class MeterWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!sliding_window) sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
-    load_message_table();
+    engine_resources_ready();  // the window and the message table, as start-up makes them
     lstrcpyA(saved_name, current_output_name);
     lstrcpyA(current_output_name, "C:\\dest\\WWWWWWWWWWWW.dat");
     register_meter_class(GetModuleHandleA(nullptr));

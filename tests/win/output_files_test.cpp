@@ -128,7 +128,6 @@ TEST_F(OutputFiles, TheMeterMovesBeforeTheQuestion) {
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(CTL_METER)), nullptr, nullptr);
   ASSERT_TRUE(dialog && meter);
   main_dialog = dialog;
-  extracting = 1;  // as in a run: the driver owns the recovery point
   write_file(path, "old");
   set_output_path(path);
   config_block.cfg_total_size = 1000;
@@ -148,6 +147,7 @@ TEST_F(OutputFiles, TheMeterMovesBeforeTheQuestion) {
     EXPECT_EQ(outcome.boxes.size(), 1u);
   }
   main_dialog = nullptr;
+  meter_shown = 0;
   DestroyWindow(dialog);
 }
 
@@ -281,6 +281,7 @@ TEST(OwnFile, OpensForReadingWithWritingDenied) {
   EXPECT_NE(reader, INVALID_HANDLE_VALUE);
   CloseHandle(reader);
   _lclose(input_file);
+  input_file = 0;
 }
 
 TEST(OwnFile, AMissingFileIsAHeaderFailure) {

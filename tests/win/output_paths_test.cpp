@@ -43,7 +43,7 @@ guarded_outcome extract_file_entry(const std::string &name) {
   set_entry_name(name);
   return guarded_call([] {
     compose_output_path();
-    create_output_folders();
+    create_output_folders(FILE_ENTRY);
     HFILE file = _lcreat(output_path, 0);
     if (file != HFILE_ERROR) _lclose(file);
   });
@@ -51,7 +51,7 @@ guarded_outcome extract_file_entry(const std::string &name) {
 
 guarded_outcome make_folder_entry(const std::string &name) {
   set_entry_name(name);
-  return guarded_call([] { create_output_folders(); });
+  return guarded_call([] { create_output_folders(FOLDER_ENTRY); });
 }
 
 std::string cant_create_file(const std::string &path) {
@@ -94,7 +94,8 @@ TEST(ComposeOutputPath, JoinsTheRelativeNameToTheDestination) {
       {"C:\\Out", "a//b\\\\c.txt", "C:\\Out\\a\\b\\c.txt"},
       // Names that only resemble device names.
       {"C:\\Out", "NULx.txt", "C:\\Out\\NULx.txt"},
-      {"C:\\Out", "console/com0/lpt10", "C:\\Out\\console\\com0\\lpt10"},
+      {"C:\\Out", "console/com10/lpt", "C:\\Out\\console\\com10\\lpt"},
+      {"C:\\Out", "conin/conout$x/COM\xB4", "C:\\Out\\conin\\conout$x\\COM\xB4"},
       {"C:\\Out", "con-a.txt", "C:\\Out\\con-a.txt"},
       {"\\\\srv\\share", "a.txt", "\\\\srv\\share\\a.txt"},
   };
@@ -126,6 +127,139 @@ TEST(ComposeOutputPath, RefusesDrivesStreamsAndDevices) {
     EXPECT_EQ(outcome.code, RECOVER_FAILED) << c.name;
     EXPECT_EQ(outcome.boxes, std::vector<std::string>{cant_create_file(c.composed)}) << c.name;
   }
+}
+
+// Every name the Win32 documentation on naming files reserves for a device,
+// in any case, with or without an extension, and with trailing dots and
+// blanks; and names that only resemble them.
+TEST(DeviceNames, EveryReservedNameInEveryForm) {
+  std::vector<std::string> devices = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char *stem : {"COM", "LPT"}) {
+    for (char digit = '0'; digit <= '9'; ++digit) devices.push_back(std::string(stem) + digit);
+    // Superscript one, two and three in the ANSI code page.
+    for (char superscript : {'\xB9', '\xB2', '\xB3'})
+      devices.push_back(std::string(stem) + superscript);
+  }
+  const char *endings[] = {"",   ".txt", ".tar.gz", ".",   "..",    " ",    "  ",
+                           " .", ". .",  " .txt",   ". x", ".\xB9", " . . "};
+  for (const std::string &device : devices) {
+    std::string lower = device, mixed = device;
+    for (size_t i = 0; i < device.size(); ++i) {
+      lower[i] = static_cast<char>(tolower(static_cast<unsigned char>(device[i])));
+      if (i % 2 == 1) mixed[i] = lower[i];
+    }
+    for (const std::string &name : {device, lower, mixed}) {
+      for (const char *ending : endings) {
+        const std::string component = name + ending;
+        EXPECT_EQ(
+            is_reserved_device_name(component.data(), static_cast<uint32_t>(component.size())), 1)
+            << '"' << component << '"';
+      }
+    }
+  }
+  const char *ordinary[] = {"",
+                            "CO",
+                            "COM",
+                            "LPT",
+                            "COM10",
+                            "LPT00",
+                            "COMA",
+                            "COM\xB4",
+                            "COM\xBC",
+                            "COM\xB9"
+                            "0",
+                            "LPT\xB2x",
+                            "CONIN",
+                            "CONOUT",
+                            "CONIN$$",
+                            "CONOUT$x",
+                            "CON$",
+                            "NULL",
+                            "AUXX",
+                            "CON-A",
+                            " CON",
+                            "x.CON",
+                            "x.COM1",
+                            "_NUL",
+                            "PRN_",
+                            "CONIN\xA4"};
+  for (const char *name : ordinary) {
+    EXPECT_EQ(is_reserved_device_name(name, static_cast<uint32_t>(strlen(name))), 0)
+        << '"' << name << '"';
+  }
+  // Only the given length counts: what follows is not part of the name.
+  EXPECT_EQ(is_reserved_device_name("COM1/x", 4), 1);
+  EXPECT_EQ(is_reserved_device_name("COM12", 4), 1);
+  EXPECT_EQ(is_reserved_device_name("CONOUT$", 6), 0);
+}
+
+// A device name anywhere in an entry name refuses the entry: a file entry
+// with message 28 before any folder is made, a folder entry with message 32
+// at the level that carries it.
+TEST(DeviceNames, RefuseFileAndFolderEntries) {
+  std::string root = make_temp_folder("devices");
+  set_destination(root);
+  const char *files[] = {"COM\xB9.txt", "Lpt\xB2", "sub/com\xB3. .log", "CONIN$", "conout$.txt",
+                         "COM0",        "lpt0.x",  "a/Com0 /b.txt"};
+  for (const char *name : files) {
+    guarded_outcome outcome = extract_file_entry(name);
+    EXPECT_EQ(outcome.code, RECOVER_FAILED) << name;
+    std::string composed = root + "\\" + name;
+    for (char &c : composed) {
+      if (c == '/') c = '\\';
+    }
+    EXPECT_EQ(outcome.boxes, std::vector<std::string>{cant_create_file(composed)}) << name;
+  }
+  struct Case {
+    const char *name;
+    const char *level;
+  } folders[] = {{"LPT\xB9/", "\\LPT\xB9"},
+                 {"x/coM\xB2.d. /y/", "\\x\\coM\xB2.d. "},
+                 {"CONIN$ /", "\\CONIN$ "},
+                 {"x/lpt0/", "\\x\\lpt0"}};
+  for (const Case &c : folders) {
+    guarded_outcome outcome = make_folder_entry(c.name);
+    EXPECT_EQ(outcome.code, RECOVER_FAILED) << c.name;
+    EXPECT_EQ(outcome.boxes, std::vector<std::string>{cant_create_folder(root + c.level)})
+        << c.name;
+  }
+  // Nothing was made but the ordinary level in front of a refused one.
+  EXPECT_EQ(folder_names(root), std::vector<std::string>{"x"});
+  EXPECT_TRUE(folder_names(root + "\\x").empty());
+  remove_tree(root);
+}
+
+// What an entry is comes from the caller: a file entry's path, composed and
+// left in output_path, never makes a later folder entry resolve outside the
+// destination (against the current folder).
+TEST(CreateOutputFolders, TheEntryKindIsNeverLeftBehind) {
+  std::string root = make_temp_folder("kind");
+  std::string destination = root + "\\dest";
+  std::string elsewhere = root + "\\elsewhere";
+  CreateDirectoryA(elsewhere.c_str(), nullptr);
+  char previous[MAX_PATH + 1];
+  GetCurrentDirectoryA(sizeof previous, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.c_str()));
+  set_destination(destination);
+
+  // A file entry composed but whose folders were never made (as when the
+  // walk stops between the two), then a folder entry.
+  guarded_outcome composed = compose(destination, "docs/a.txt");
+  EXPECT_EQ(composed.code, 0);
+  guarded_outcome folder = make_folder_entry("made/");
+  EXPECT_EQ(folder.code, 0);
+  EXPECT_TRUE(folder.boxes.empty());
+  // And a folder entry, then a file entry whose composed path ends in a
+  // separator (its last component was dots): it is still a file entry.
+  guarded_outcome file = extract_file_entry("other/..");
+  EXPECT_EQ(file.code, 0);
+
+  SetCurrentDirectoryA(previous);
+  EXPECT_TRUE(is_folder(destination + "\\made"));
+  EXPECT_TRUE(is_folder(destination + "\\other"));
+  EXPECT_FALSE(is_folder(destination + "\\docs"));
+  EXPECT_TRUE(folder_names(elsewhere).empty());
+  remove_tree(root);
 }
 
 TEST(PathRoutines, StripTrailingSeparator) {
@@ -206,11 +340,13 @@ TEST(PathRoutines, ProbesCreatesAndReadsFolders) {
   EXPECT_EQ(attributes, 7u);
   EXPECT_EQ(path_missing(file.c_str(), nullptr), 0);
 
+  char previous[MAX_PATH + 1];
+  GetCurrentDirectoryA(sizeof previous, previous);
   ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
   char current[MAX_PATH + 1];
   EXPECT_EQ(get_current_folder(current, sizeof current), current);
   EXPECT_EQ(lstrcmpiA(current, folder.c_str()), 0);
-  SetCurrentDirectoryA(root.c_str());
+  SetCurrentDirectoryA(previous);
   remove_tree(root);
 }
 
@@ -221,7 +357,7 @@ TEST(CreateOutputFolders, CreatesEveryMissingLevelOfAFileEntry) {
   guarded_outcome outcome = guarded_call([] {
     set_entry_name("docs/sub/a.txt");
     compose_output_path();
-    create_output_folders();
+    create_output_folders(FILE_ENTRY);
   });
   EXPECT_EQ(outcome.code, 0);
   EXPECT_TRUE(outcome.boxes.empty());
@@ -263,7 +399,7 @@ TEST(CreateOutputFolders, AFileInTheWay) {
   guarded_outcome outcome = guarded_call([] {
     set_entry_name("docs/a.txt");
     compose_output_path();
-    create_output_folders();
+    create_output_folders(FILE_ENTRY);
   });
   EXPECT_EQ(outcome.code, 0);
   EXPECT_TRUE(outcome.boxes.empty());
@@ -300,7 +436,7 @@ TEST(CreateOutputFolders, AnInvalidDriveStopsBeforeAnything) {
   guarded_outcome file = guarded_call([] {
     set_entry_name("a.txt");
     compose_output_path();
-    create_output_folders();
+    create_output_folders(FILE_ENTRY);
   });
   guarded_outcome folder = make_folder_entry("docs/");
   for (const guarded_outcome &outcome : {file, folder}) {

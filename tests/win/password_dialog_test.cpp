@@ -19,6 +19,7 @@
 #include "ui/controls.h"
 #include "ui/password_dialog.h"
 #include "ui/program_state.h"
+#include "tests/support/win_engine_state.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ uint8_t ask_with(const std::vector<step> &steps, bool *found = nullptr) {
 class PasswordDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!sliding_window) sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
+    engine_resources_ready();  // the window and the message table, as start-up makes them
     saved_password = password;
     saved_encrypted = entry_encrypted;
     saved_dbcs_ui = dbcs_ui;

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/status.h"
 #include "inflate/inflate.h"
+#include "tests/support/win_engine_state.h"
 #include "tests/support/win_message_box.h"
 #include "ui/controls.h"
 
@@ -37,8 +38,7 @@ LRESULT CALLBACK recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM
 class StatusWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!sliding_window) sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
-    load_message_table();
+    engine_resources_ready();
     WNDCLASSA window_class = {};
     window_class.lpfnWndProc = recording_proc;
     window_class.hInstance = GetModuleHandleA(nullptr);
@@ -62,8 +62,11 @@ class StatusWindows : public ::testing::Test {
   }
 
   void TearDown() override {
+    main_dialog = nullptr;
+    meter_shown = 0;
     DestroyWindow(other);
     DestroyWindow(dialog);
+    drain_queue();
   }
 
   static void drain_queue() {
@@ -81,8 +84,7 @@ class StatusWindows : public ::testing::Test {
 };
 
 TEST(UnzippingText, ShowsTheFileNamePart) {
-  if (!sliding_window) sliding_window = static_cast<uint8_t *>(calloc(WINDOW_ALLOCATION, 1));
-  load_message_table();
+  engine_resources_ready();
   const std::string long_name(200, 'n');
   struct Case {
     std::string path, text;

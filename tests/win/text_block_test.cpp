@@ -10,6 +10,7 @@
 #include "core/config_block.h"
 #include "core/output_files.h"
 #include "core/recovery.h"
+#include "tests/support/win_extractor_fixture.h"
 #include "tests/support/win_guarded_call.h"
 
 namespace {
@@ -17,12 +18,23 @@ namespace {
 const char kHeaderCorrupt[] =
     "Ombrix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
 
+char block_file[MAX_PATH];
+
+// Closes the input file and removes the file that prepare made.
+void forget_block_file() {
+  if (input_file != 0) _lclose(input_file);
+  input_file = 0;
+  if (block_file[0] != 0) DeleteFileA(block_file);
+  block_file[0] = 0;
+}
+
 // Writes a file of 100 filler bytes, then the block, then a few archive bytes,
 // opens it as the input file and points the configuration block at it.
 void prepare(const std::string &block, uint32_t flags = 0) {
+  forget_block_file();
   char folder[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
-  static char path[MAX_PATH];
+  char *path = block_file;
   GetTempFileNameA(folder, "txb", 0, path);
   std::string file(100, 'x');
   file += block;
@@ -54,9 +66,14 @@ std::vector<std::string> read_block(bool *recovered) {
   return outcome.boxes;
 }
 
+class TextBlock : public ::testing::Test {
+ protected:
+  void TearDown() override { forget_block_file(); }
+};
+
 }  // namespace
 
-TEST(TextBlock, TakesTheFiveStrings) {
+TEST_F(TextBlock, TakesTheFiveStrings) {
   prepare(nul_joined({"C:\\Out", "unused", "Proceed?", "My caption", "-opts"}),
           SFX_FLAG_CUSTOM_CAPTION);
   bool recovered;
@@ -69,7 +86,7 @@ TEST(TextBlock, TakesTheFiveStrings) {
   EXPECT_STREQ(option_text, "-opts");
 }
 
-TEST(TextBlock, EdgeCases) {
+TEST_F(TextBlock, EdgeCases) {
   struct Case {
     const char *name;
     std::string block;
@@ -101,7 +118,7 @@ TEST(TextBlock, EdgeCases) {
   }
 }
 
-TEST(TextBlock, NoOffsetMeansNoTextBlock) {
+TEST_F(TextBlock, NoOffsetMeansNoTextBlock) {
   prepare(nul_joined({"x", "", "p", "", ""}));
   config_block.cfg_text_block_offset = 0;
   bool recovered;
@@ -110,7 +127,7 @@ TEST(TextBlock, NoOffsetMeansNoTextBlock) {
   EXPECT_EQ(prompt_text, nullptr);
 }
 
-TEST(TextBlock, LimitOfTheBlockSize) {
+TEST_F(TextBlock, LimitOfTheBlockSize) {
   prepare(std::string(1255, 'a') + std::string(1, '\0'));
   bool recovered;
   EXPECT_TRUE(read_block(&recovered).empty());
@@ -123,13 +140,18 @@ TEST(TextBlock, LimitOfTheBlockSize) {
   EXPECT_EQ(boxes[0], kHeaderCorrupt);
 }
 
-TEST(TextBlock, UnreadableBlocksAreAHeaderCorruption) {
+TEST_F(TextBlock, UnreadableBlocksAreAHeaderCorruption) {
   struct Case {
     const char *name;
     uint32_t text_offset, archive_offset;
   } cases[] = {
       {"text block behind the archive", 200, 100},
       {"block runs past the end of the file", 100, 1000},
+      // Offsets that no seek reaches, 0xFFFFFFFF (the failed seek's answer)
+      // among them, are refused before any seek.
+      {"offset 0xFFFFFFFF", 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"offset 0xFFFFFFF0", 0xFFFFFFF0u, 0xFFFFFFFFu},
+      {"offset 0x80000000", 0x80000000u, 0x80000010u},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,4 +164,28 @@ TEST(TextBlock, UnreadableBlocksAreAHeaderCorruption) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], kHeaderCorrupt);
   }
+}
+
+// A file laid out as the builder lays out a self-extracting file: program
+// bytes, the text block, the archive. An option text longer than 511
+// characters is cut at 511, and the archive behind the block extracts.
+TEST_F(ExtractorTest, TheOptionTextIsCutAtItsLimit) {
+  const std::vector<std::string> expected = fixture_expectation("long_options.sfx");
+  ASSERT_EQ(expected.size(), 3u);
+  extractor_start("long_options.sfx");
+  config_block.cfg_text_block_offset = static_cast<uint32_t>(std::stoul(expected[0]));
+  config_block.cfg_archive_offset = static_cast<uint32_t>(std::stoul(expected[1]));
+  const std::string destination = unzip_folder;
+  bool recovered;
+  EXPECT_TRUE(read_block(&recovered).empty());
+  EXPECT_FALSE(recovered);
+  EXPECT_EQ(std::string(option_text), expected[2]);
+  EXPECT_EQ(lstrlenA(option_text), 511);
+  EXPECT_STREQ(unzip_folder, "C:\\Dest");
+
+  lstrcpynA(unzip_folder, destination.c_str(), sizeof unzip_folder);
+  const run_outcome run = run_with_boxes();
+  EXPECT_EQ(run.result, 0);
+  EXPECT_TRUE(run.boxes.empty());
+  expect_tree_matches("zip_stored.zip");
 }

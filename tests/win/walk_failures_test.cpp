@@ -107,16 +107,55 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A data-descriptor archive written to a pipe: its local headers hold no
-// CRC and no size. The run ends with a message, it does not hang.
-TEST_F(ExtractorTest, StreamedArchiveEndsWithAMessage) {
-  extractor_start("zip_streamed.zip");
+// CRC and no size. The first entry counts as empty (size 0, CRC 0: they
+// match), its file is made empty with its times, 16 bytes are skipped for
+// the descriptor, and the next signature is read from inside the entry's
+// data: message 31. The run does not hang.
+TEST_F(ExtractorTest, StreamedArchiveEndsWithAnInvalidHeader) {
+  const std::string out = extractor_start("zip_streamed.zip");
   const run_outcome run = run_with_boxes();
   EXPECT_EQ(run.result, RECOVER_FAILED);
-  ASSERT_EQ(run.boxes.size(), 1u);
-  const std::string &box = run.boxes[0];
-  EXPECT_TRUE(box == kInvalidHeader || box.rfind("ZIP damaged: file ", 0) == 0 ||
-              box.rfind("Error reading ", 0) == 0)
-      << box;
+  EXPECT_EQ(run.boxes, std::vector<std::string>{kInvalidHeader});
+  EXPECT_EQ(files_unzipped, 1u);
+  ASSERT_TRUE(file_exists(out + "\\readme.txt"));
+  EXPECT_EQ(read_whole_file(out + "\\readme.txt"), "");
+  EXPECT_FALSE(file_exists(out + "\\docs\\guide.txt"));
+}
+
+// A Deflate stream that ends before its compressed size is used up, with
+// more of the entry's data behind the first refill: the entry's file is
+// complete and right (its CRC matches), and the walk reads its next signature
+// from the first byte not yet read, inside the unused data: message 31.
+TEST_F(ExtractorTest, DeflateStreamEndingEarlyLeavesTheRestForTheWalk) {
+  const std::vector<std::string> expected = fixture_expectation("early_end_large.zip");
+  ASSERT_EQ(expected.size(), 2u);
+  const std::string out = extractor_start("early_end_large.zip");
+  const run_outcome run = run_with_boxes();
+  EXPECT_EQ(run.result, RECOVER_FAILED);
+  EXPECT_EQ(run.boxes, std::vector<std::string>{kInvalidHeader});
+  EXPECT_EQ(files_unzipped, 1u);
+  EXPECT_TRUE(read_whole_file(out + "\\" + expected[0]) ==
+              read_whole_file(fixture_path(expected[1].c_str())));
+  EXPECT_FALSE(file_exists(out + "\\next.txt"));
+}
+
+// A Deflate stream that needs more than its compressed size: the byte source
+// ends inside the stream, the decoder stops on bad data, the file keeps the
+// full windows drained before (a multiple of 32768 bytes) and the CRC
+// comparison ends the run with message 30.
+TEST_F(ExtractorTest, DeflateStreamNeedingMoreThanItsSizeIsABadCrc) {
+  const std::vector<std::string> expected = fixture_expectation("needs_more.zip");
+  ASSERT_EQ(expected.size(), 4u);
+  const std::string out = extractor_start("needs_more.zip");
+  const run_outcome run = run_with_boxes();
+  EXPECT_EQ(run.result, RECOVER_FAILED);
+  const std::string path = out + "\\" + expected[0];
+  EXPECT_EQ(run.boxes, std::vector<std::string>{"ZIP damaged: file " + path + ": Bad CRC " +
+                                                expected[2] + " (should be " + expected[3] +
+                                                ").  Possible cause: file transfer error."});
+  EXPECT_EQ(read_whole_file(path).size(), std::stoul(expected[1]));
+  EXPECT_EQ(files_unzipped, 1u);
+  EXPECT_FALSE(file_exists(out + "\\next.txt"));
 }
 
 // A folder where a file is to be written: the file cannot be created.
@@ -285,8 +324,7 @@ TEST_F(ExtractorTest, MultiDiskDataGoOnFromTheNextDisksStart) {
   EXPECT_EQ(read_whole_file(out + "\\cont.bin"), expected);
 }
 
-// The archive behind other bytes, at the configured offset; an offset that
-// cannot be reached ends the run with message 37.
+// The archive behind other bytes, at the configured offset.
 TEST_F(ExtractorTest, StartsAtTheConfiguredOffset) {
   extractor_start("behind_1000.zip");
   config_block.cfg_archive_offset = 1000;
@@ -294,12 +332,34 @@ TEST_F(ExtractorTest, StartsAtTheConfiguredOffset) {
   EXPECT_EQ(run.result, 0);
   EXPECT_TRUE(run.boxes.empty());
   expect_tree_matches("behind_1000.zip");
+}
 
-  config_block.cfg_archive_offset = 0x80000000u;
-  run = run_with_boxes();
-  EXPECT_EQ(run.result, RECOVER_FAILED);
-  EXPECT_EQ(run.boxes,
-            std::vector<std::string>{"I/O error on file.  Possible cause: file transfer error."});
+// An offset that no seek can reach ends the run with message 37 before
+// anything is read, 0xFFFFFFFF (which equals the failed seek's answer)
+// included; the highest reachable one is sought and read from.
+TEST_F(ExtractorTest, AnArchiveOffsetBeyondReachIsASeekFailure) {
+  const std::string seek_failed = "I/O error on file.  Possible cause: file transfer error.";
+  struct Case {
+    uint32_t offset;
+    std::string box;
+  } cases[] = {
+      {0xFFFFFFFFu, seek_failed},
+      {0xFFFFFFFEu, seek_failed},
+      {0x80000000u, seek_failed},
+      // Reachable, but behind the file's end: the first signature is short.
+      {0x7FFFFFFFu, std::string(kReadError) + "<9>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.offset);
+    extractor_start("zip_stored.zip");
+    config_block.cfg_archive_offset = c.offset;
+    const run_outcome run = run_with_boxes();
+    EXPECT_EQ(run.result, RECOVER_FAILED);
+    EXPECT_EQ(run.boxes,
+              std::vector<std::string>{expand(c.box, fixture_path("zip_stored.zip"), "")});
+    EXPECT_EQ(files_unzipped, 0u);
+    extractor_finish();
+  }
 }
 
 }  // namespace
