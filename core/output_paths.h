@@ -24,7 +24,7 @@ char *file_name_part(char *path);
 const char *file_name_part(const char *path);
 // 1 when GetDriveTypeA knows the root of the drive letter path[0], else 0.
 int drive_is_valid(const char *path);
-// What an entry is: a folder entry's name ends in '/' or '\' (Part 2.103);
+// What an entry is: a folder entry's name ends in '/' or '\';
 // every other name, the empty one included, is a file entry's.
 enum entry_kind { FILE_ENTRY = 0, FOLDER_ENTRY = 1 };
 
