@@ -16,13 +16,30 @@ add_custom_command(
   DEPENDS ${SFX_RESOURCE_INPUTS}
   COMMENT "Packing message table and dialog templates")
 
+# Everything but the process entry and main routine, which only the stub has.
+set(SFX_ENTRY_SOURCE ${SFX_ROOT}/ui/sfx_main.cpp)
 file(GLOB SFX_CORE_SOURCES CONFIGURE_DEPENDS
   ${SFX_ROOT}/inflate/*.cpp ${SFX_ROOT}/core/*.cpp ${SFX_ROOT}/ui/*.cpp)
-if(NOT EXISTS ${SFX_ROOT}/resources/pack_resources.py)
-  set(SFX_PACKED_RESOURCES "")
-endif()
+list(REMOVE_ITEM SFX_CORE_SOURCES ${SFX_ENTRY_SOURCE})
 add_library(sfxcore STATIC ${SFX_CORE_SOURCES} ${SFX_PACKED_RESOURCES})
 target_compile_options(sfxcore PRIVATE ${SFX_PRODUCT_FLAGS})
+
+# ---- the stub as shipped: built for size, without the C runtime's start-up ----
+# It imports only libraries that the system always takes from its own folder;
+# the shell is loaded at run time by its full path.
+set(SFX_STUB_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+  -ffunction-sections -fdata-sections)
+add_library(sfxstub_objects OBJECT ${SFX_CORE_SOURCES} ${SFX_ENTRY_SOURCE} ${SFX_PACKED_RESOURCES})
+target_compile_options(sfxstub_objects PRIVATE ${SFX_STUB_FLAGS})
+add_executable(sfx_stub WIN32 $<TARGET_OBJECTS:sfxstub_objects>)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(SFX_ENTRY_SYMBOL _program_entry)
+else()
+  set(SFX_ENTRY_SYMBOL program_entry)
+endif()
+target_link_options(sfx_stub PRIVATE -nostartfiles -nodefaultlibs -s
+  -Wl,--gc-sections -Wl,-e,${SFX_ENTRY_SYMBOL} -Wl,--enable-stdcall-fixup)
+target_link_libraries(sfx_stub PRIVATE kernel32 user32 gdi32 advapi32 ole32 msvcrt gcc)
 
 # ---- Windows-side tests, run under Wine through CMAKE_CROSSCOMPILING_EMULATOR ----
 include(GoogleTest)

@@ -5,11 +5,11 @@
 #include <stdint.h>
 #include <windows.h>
 
-extern uint32_t dbcs_ui;          // 1 for the code pages 874, 932, 936, 949 and 950
-extern HFONT dbcs_font;           // the "Helv" font, made only when dbcs_ui is 1
+extern uint32_t dbcs_ui;  // 1 for the code pages 874, 932, 936, 949 and 950
+extern HFONT dbcs_font;   // the "Helv" font, made only when dbcs_ui is 1
 extern HINSTANCE instance_handle;
-extern uint32_t new_shell;        // 1 on Windows 4.0 and later
-extern HMODULE shell_module;      // Shell32.dll from the system folder, or null
+extern uint32_t new_shell;    // 1 on Windows 4.0 and later
+extern HMODULE shell_module;  // Shell32.dll from the system folder, or null
 
 // The shell's folder browser, looked up at run time; each may be null.
 typedef void *(WINAPI *sh_browse_for_folder_proc)(void *browse_info);
