@@ -53,6 +53,29 @@ TEST_F(Environment, DotFolderAtADriveRootIsTheRoot) {
     DeleteFileA((root + name).c_str());
 }
 
+// Wine prefers a native "shell32.dll" for the named program while this
+// lives (set through its per-program settings, restored at scope exit).
+class native_shell32_first {
+ public:
+  explicit native_shell32_first(const std::string &program)
+      : key_("Software\\Wine\\AppDefaults\\" + program + "\\DllOverrides") {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
+      RegSetValueExA(key, "shell32", 0, REG_SZ, reinterpret_cast<const BYTE *>("native,builtin"),
+                     15);
+      RegCloseKey(key);
+    }
+  }
+  ~native_shell32_first() {
+    RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, key_.substr(0, key_.rfind('\\')).c_str());
+  }
+
+ private:
+  std::string key_;
+};
+
 // A "shell32.dll" planted beside the program and in the current folder is
 // never loaded, even when Wine is told to prefer a native copy.
 TEST_F(Environment, PlantedShell32IsNeverLoaded) {
@@ -60,26 +83,27 @@ TEST_F(Environment, PlantedShell32IsNeverLoaded) {
   const std::string plant = helper_file("shell32.dll");
   for (const temp_folder *folder : {&program_folder, &current_folder})
     ASSERT_TRUE(CopyFileA(plant.c_str(), (*folder / "shell32.dll").c_str(), FALSE));
-  char overrides[1024] = "";
-  GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
-  const std::string native_first = std::string(overrides) + ";shell32=n,b";
   const auto loaded = [&] {
     return file_exists(program_folder / "shell32.dll.loaded") ||
            file_exists(current_folder / "shell32.dll.loaded");
   };
 
   // The plant works: a program that loads "shell32.dll" by name gets it.
-  const std::string probe = program_folder / "probe.exe";
-  ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), probe.c_str(), FALSE));
-  run(probe, {"load-shell32", "", {{"WINEDLLOVERRIDES", native_first}}});
-  ASSERT_TRUE(ends_cleanly());
-  ASSERT_TRUE(loaded()) << "the planted DLL is not found by a plain load; the test cannot fail";
-  DeleteFileA((program_folder / "shell32.dll.loaded").c_str());
-  DeleteFileA((current_folder / "shell32.dll.loaded").c_str());
+  {
+    native_shell32_first setting("probe.exe");
+    const std::string probe = program_folder / "probe.exe";
+    ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), probe.c_str(), FALSE));
+    run(probe, {"load-shell32"});
+    ASSERT_TRUE(ends_cleanly());
+    ASSERT_TRUE(loaded()) << "the planted DLL is not found by a plain load; the test cannot fail";
+    DeleteFileA((program_folder / "shell32.dll.loaded").c_str());
+    DeleteFileA((current_folder / "shell32.dll.loaded").c_str());
+  }
 
-  const std::string exe = place("attended.exe", program_folder.path());
-  run(exe, {"", current_folder.path(), {{"WINEDLLOVERRIDES", native_first}}});
-  HWND dialog = main_dialog("attended.exe");
+  native_shell32_first setting("planted.exe");
+  const std::string exe = place("attended.exe", program_folder.path(), "planted.exe");
+  run(exe, {"", current_folder.path()});
+  HWND dialog = main_dialog("planted.exe");
   ASSERT_TRUE(dialog);
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
