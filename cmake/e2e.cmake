@@ -51,3 +51,8 @@ set_tests_properties(e2e_drive_unmap PROPERTIES FIXTURES_CLEANUP e2e_drive)
 # The tests share the registry keys they set and one desktop: one at a time.
 gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   PROPERTIES TIMEOUT 120 RESOURCE_LOCK e2e_desktop FIXTURES_REQUIRED e2e_drive LABELS e2e)
+
+# Start-up time of a wrapped file (bench/stub_size_startup.sh; not a test).
+add_executable(dialog_timer ${SFX_ROOT}/bench/dialog_timer.cpp)
+target_link_options(dialog_timer PRIVATE ${SFX_STATIC_LINK})
+add_dependencies(dialog_timer e2e_fixtures)
