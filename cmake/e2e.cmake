@@ -48,9 +48,11 @@ add_test(NAME e2e_drive_unmap COMMAND sh -c "rm -f \"$WINEPREFIX/dosdevices/r:\"
 set_tests_properties(e2e_drive_map PROPERTIES FIXTURES_SETUP e2e_drive)
 set_tests_properties(e2e_drive_unmap PROPERTIES FIXTURES_CLEANUP e2e_drive)
 
-# The tests share the registry keys they set and one desktop: one at a time.
-gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  PROPERTIES TIMEOUT 120 RESOURCE_LOCK e2e_desktop FIXTURES_REQUIRED e2e_drive LABELS e2e)
+# One CTest test for the whole program: the tests share registry keys and one
+# desktop, and each new Wine process here costs seconds, so they run in turn
+# inside one process.
+add_test(NAME e2e_tests COMMAND e2e_tests)
+set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED e2e_drive LABELS e2e)
 
 # Start-up time of a wrapped file (bench/stub_size_startup.sh; not a test).
 add_executable(dialog_timer ${SFX_ROOT}/bench/dialog_timer.cpp)
