@@ -28,7 +28,7 @@ target_compile_options(sfxcore PRIVATE ${SFX_PRODUCT_FLAGS})
 # It imports only libraries that the system always takes from its own folder;
 # the shell is loaded at run time by its full path.
 set(SFX_STUB_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-  -ffunction-sections -fdata-sections)
+  -ffunction-sections -fno-ident)
 add_library(sfxstub_objects OBJECT ${SFX_CORE_SOURCES} ${SFX_ENTRY_SOURCE} ${SFX_PACKED_RESOURCES})
 target_compile_options(sfxstub_objects PRIVATE ${SFX_STUB_FLAGS})
 add_executable(sfx_stub WIN32 $<TARGET_OBJECTS:sfxstub_objects>)
@@ -59,10 +59,24 @@ target_link_libraries(win_tests PRIVATE sfxcore gtest_main gdi32 user32)
 target_link_options(win_tests PRIVATE ${SFX_STATIC_LINK})
 target_compile_definitions(win_tests PRIVATE SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
 add_dependencies(win_tests win_fixtures)
+
+# A stand-in for an outside program the stub starts; it records how it was
+# started.
+add_executable(record_command_line WIN32 ${SFX_ROOT}/tests/standin/record_command_line.cpp)
+set_target_properties(record_command_line PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_options(record_command_line PRIVATE ${SFX_STATIC_LINK})
+string(REPLACE "/" "\\\\" SFX_STANDIN_WINDOWS "Z:${CMAKE_BINARY_DIR}/record_command_line.exe")
+target_compile_definitions(win_tests PRIVATE SFX_STANDIN_EXE="${SFX_STANDIN_WINDOWS}")
+add_dependencies(win_tests record_command_line)
 gtest_discover_tests(win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   PROPERTIES TIMEOUT 120)
+# Folder-name checks under a double-byte code page (Wine takes it from the locale variables).
+add_test(NAME DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused_cp932
+  COMMAND win_tests --gtest_filter=DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused)
+set_tests_properties(DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused_cp932
+  PROPERTIES ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8" FAIL_REGULAR_EXPRESSION "SKIPPED"
+  TIMEOUT 120)
 
-# The stub's own code and data hold the configuration marker once and no ZIP
-# signature. The library's members are what the program is linked from.
+# The stub as shipped holds the configuration marker once and no ZIP signature.
 add_test(NAME stub_image_scan
-  COMMAND ${Python3_EXECUTABLE} ${SFX_ROOT}/tests/scan_image.py $<TARGET_FILE:sfxcore>)
+  COMMAND ${Python3_EXECUTABLE} ${SFX_ROOT}/tests/scan_image.py $<TARGET_FILE:sfx_stub>)

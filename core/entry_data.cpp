@@ -73,11 +73,33 @@ uint32_t refill_input_buffer() {
   return n;
 }
 
+// The next decimal digit of remainder / total (remainder below total), and
+// the remainder's new value: ten times it, modulo total. Done in 32 bits, so
+// the stub needs no 64-bit division routines.
+static uint32_t next_digit(uint32_t *remainder, uint32_t total) {
+  const uint32_t r = *remainder;
+  uint32_t product = r;
+  uint32_t digit = 0;
+  for (int i = 1; i < 10; ++i) {
+    if (product >= total - r) {
+      product -= total - r;
+      ++digit;
+    } else {
+      product += r;
+    }
+  }
+  *remainder = product;
+  return digit;
+}
+
 uint16_t meter_position() {
   const uint32_t total = config_block.cfg_total_size;
   if (total == 0) return 0;
-  const uint64_t position = static_cast<uint64_t>(bytes_done) * 100 / total;
-  return static_cast<uint16_t>(position > 100 ? 100 : position);
+  if (bytes_done >= total) return 100;
+  // floor(bytes_done * 100 / total) by long division, one digit at a time.
+  uint32_t remainder = bytes_done;
+  const uint32_t tens = next_digit(&remainder, total);
+  return static_cast<uint16_t>(tens * 10 + next_digit(&remainder, total));
 }
 
 // Moves the meter to the current share and repaints it at once.

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "core/disk_names.h"
 #include "core/message_buffer.h"
 #include "core/messages.h"
 #include "core/output_files.h"
@@ -12,7 +13,7 @@
 #include "core/dialog_link.h"
 
 enum : uint16_t { NO_DISK_NUMBER = 0xFFFF };
-enum { VOLUME_LABEL_SIZE = 32, DISK_PATH_SIZE = OWN_PATH_LENGTH + 5 };
+enum { VOLUME_LABEL_SIZE = 32 };
 
 uint16_t current_disk = 1;
 uint32_t multi_disk_set;
@@ -75,16 +76,8 @@ void switch_to_disk(uint16_t wanted, uint32_t exe_files) {
     if (!confirm_ok_cancel(message_buffer)) abort_extraction();
   }
 
-  // The disk's file: the own path with the extension of its file name
-  // replaced (or appended when it has none).
   char disk_path[DISK_PATH_SIZE];
-  lstrcpynA(disk_path, own_path, OWN_PATH_LENGTH + 1);
-  char *name = file_name_part(disk_path);
-  char *dot = nullptr;
-  for (char *p = name; *p != '\0'; ++p)
-    if (*p == '.') dot = p;
-  if (dot == nullptr) dot = name + lstrlenA(name);
-  lstrcpyA(dot, exe_files ? ".EXE" : ".ZIP");
+  compose_disk_file_name(disk_path, own_path, exe_files ? ".EXE" : ".ZIP");
 
   HFILE file = _lopen(disk_path, OF_READ | OF_SHARE_DENY_WRITE);
   if (file == HFILE_ERROR) fatal_header_corrupt();

@@ -37,13 +37,17 @@ sh_get_path_from_id_list_proc sh_get_path_from_id_list;
 
 // Keeps the program's own folder and the current folder out of the DLL
 // search: a self-extractor usually runs from a folder anyone can write to.
+// Both calls are looked up, since older systems lack them.
 static void restrict_dll_search() {
   typedef BOOL(WINAPI * set_default_dll_directories_proc)(DWORD);
+  typedef BOOL(WINAPI * set_dll_directory_proc)(const char *);
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   auto set_default = reinterpret_cast<set_default_dll_directories_proc>(
       reinterpret_cast<void *>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
   if (set_default != nullptr) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32_FLAG);
-  SetDllDirectoryA("");
+  auto set_directory = reinterpret_cast<set_dll_directory_proc>(
+      reinterpret_cast<void *>(GetProcAddress(kernel, "SetDllDirectoryA")));
+  if (set_directory != nullptr) set_directory("");
 }
 
 // The "Helv" font for the Thai and East Asian code pages.

@@ -1,0 +1,113 @@
+// The command-line switches: "-info" anywhere, and the first switch's AUTO or
+// NOAUTO with the folder that may follow AUTO.
+#include <windows.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/command_line.h"
+#include "core/config_block.h"
+#include "tests/support/win_guarded_call.h"
+
+namespace {
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    load_messages();
+    saved_auto_ = auto_mode;
+    lstrcpyA(saved_folder_, unzip_folder);
+  }
+  void TearDown() override {
+    auto_mode = saved_auto_;
+    lstrcpyA(unzip_folder, saved_folder_);
+  }
+
+ private:
+  uint32_t saved_auto_ = 0;
+  char saved_folder_[UNZIP_FOLDER_LENGTH + 1] = {};
+};
+
+struct switch_case {
+  const char *arguments;
+  uint32_t auto_before;
+  uint32_t auto_after;
+  std::string folder_after;  // "=" : unchanged
+};
+
+TEST_F(CommandLine, SwitchesSetUnattendedModeAndFolder) {
+  const switch_case cases[] = {
+      {"/auto c:\\x", 0, 1, "c:\\x"},  // upper-casing stops at the blank
+      {"-AUTO c:\\x", 0, 1, "c:\\x"},
+      {"/Auto c:\\x", 0, 1, "c:\\x"},
+      {"/auto \"c:\\my files\" more", 0, 1, "c:\\my files"},
+      {"/auto c:\\my files ", 0, 1, "c:\\my files "},
+      {"/auto \"c:\\my files", 0, 1, "c:\\my files"},
+      {"/auto", 0, 1, "="},
+      {"/auto   ", 0, 1, "="},
+      {"/auto \"\"", 0, 1, ""},
+      {"/auto .", 0, 1, "."},
+      {"/noauto", 1, 0, "="},
+      {"/noauto c:\\x", 1, 0, "="},
+      {"/noautomatic", 1, 0, "="},
+      {"/automatic", 0, 1, "MATIC"},
+      {"/autoc:\\x", 0, 1, std::string("C\x1a\\X")},
+      {"/auto\"c:\\x\"", 0, 1,
+       std::string("\x02"
+                   "C\x1a\\X\x02")},
+      {"/x /auto", 0, 0, "="},
+      {"c:/data /auto", 0, 0, "="},
+      {"--auto", 0, 0, "="},
+      {"/ auto", 1, 1, "="},
+      {"/aut", 0, 0, "="},
+      {"", 1, 1, "="},
+      {"no switch at all", 0, 0, "="},
+  };
+  for (const switch_case &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    auto_mode = c.auto_before;
+    lstrcpyA(unzip_folder, "before");
+    char text[400];
+    lstrcpyA(text, c.arguments);
+    parse_command_line(text);
+    EXPECT_EQ(auto_mode, c.auto_after);
+    EXPECT_EQ(std::string(unzip_folder), c.folder_after == "=" ? "before" : c.folder_after);
+  }
+}
+
+TEST_F(CommandLine, ShortSwitchIsNotUpperCased) {
+  char text[] = "/aut";
+  parse_command_line(text);
+  EXPECT_STREQ(text, "/aut");
+}
+
+// A folder of any length is cut to what the folder field holds, and nothing
+// behind unzip_folder is written.
+TEST_F(CommandLine, LongFolderIsCutAt260Characters) {
+  for (const bool quoted : {false, true}) {
+    std::string folder = "c:\\" + std::string(3000, 'f');
+    std::string text = std::string("/auto ") + (quoted ? "\"" : "") + folder;
+    auto_mode = 0;
+    parse_command_line(&text[0]);
+    EXPECT_EQ(auto_mode, 1u);
+    EXPECT_EQ(std::string(unzip_folder), folder.substr(0, UNZIP_FOLDER_LENGTH));
+  }
+}
+
+TEST_F(CommandLine, InfoIsFoundAnywhereAndCaseSensitively) {
+  const struct {
+    const char *arguments;
+    int found;
+  } cases[] = {
+      {"-info", 1},       {"x-infoy", 1}, {"/auto c:\\setup-info", 1},
+      {"/auto -info", 1}, {"-INFO", 0},   {"-Info", 0},
+      {"-inf", 0},        {"", 0},        {"info -inf o", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(has_info_switch(c.arguments), c.found);
+  }
+}
+
+}  // namespace

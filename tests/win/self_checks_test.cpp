@@ -1,0 +1,264 @@
+// The self-checks on files made here: the stub CRC over the front part of the
+// file (from its start or from its section table), and the entry point that
+// the executable header names. A damaged file of any shape ends in the
+// header-corrupt box or a failed check, never in a read outside the file.
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/config_block.h"
+#include "core/crc32.h"
+#include "core/output_files.h"
+#include "core/recovery.h"
+#include "core/self_checks.h"
+#include "core/startup.h"
+#include "tests/support/win_guarded_call.h"
+#include "tests/support/win_temp_folder.h"
+
+namespace {
+
+const uint8_t marker[8] = {'K', 'X', 'J', 0x01, 's', 'f', 'x', 0x02};
+const uint32_t PE_OFFSET = 0x80;
+const uint32_t MARKER_AT = 0x300;  // where the made-up file holds its configuration block
+const uint32_t ENTRY_POINT = 0x1234;
+
+void put_u32(std::vector<uint8_t> &file, uint32_t at, uint32_t value) {
+  for (uint32_t i = 0; i < 4 && at + i < file.size(); ++i)
+    file.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A bit-by-bit CRC-32, independent of the table-driven one under test.
+uint32_t reference_crc(const uint8_t *data, size_t length) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A file shaped like a stub: DOS header naming a PE header, the PE signature
+// with an entry point, a configuration block with its marker, then an
+// "archive" from archive_offset on.
+std::vector<uint8_t> stub_like_file(uint32_t archive_offset) {
+  std::vector<uint8_t> file(archive_offset + 256);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 + 3);
+  file[0] = 'M';
+  file[1] = 'Z';
+  put_u32(file, 60, PE_OFFSET);
+  file[PE_OFFSET] = 'P';
+  file[PE_OFFSET + 1] = 'E';
+  file[PE_OFFSET + 2] = 0;
+  file[PE_OFFSET + 3] = 0;
+  put_u32(file, PE_OFFSET + 40, ENTRY_POINT);
+  for (int i = 0; i < 8; ++i) file[MARKER_AT + i] = marker[i];
+  return file;
+}
+
+// The CRC the builder stores: the CRC field taken as zero, from start on.
+uint32_t builder_crc(std::vector<uint8_t> file, uint32_t start, uint32_t length) {
+  put_u32(file, MARKER_AT + 8, 0);
+  return reference_crc(file.data() + start, length - start);
+}
+
+class SelfChecks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = make_temp_folder("selfcheck");
+    saved_config_ = config_block;
+    lstrcpyA(saved_own_path_, own_path);
+    build_crc32_table();
+  }
+  void TearDown() override {
+    close_file();
+    config_block = saved_config_;
+    lstrcpyA(own_path, saved_own_path_);
+    recovery_point = nullptr;
+    remove_tree(folder_);
+  }
+
+  // Writes the file, opens it as the own file and runs the CRC check.
+  guarded_outcome check_crc(const std::vector<uint8_t> &file, uint32_t length, uint32_t expected,
+                            uint32_t flags = 0) {
+    use_as_own_file(file);
+    input_file = _lopen(own_path, OF_READ | OF_SHARE_DENY_WRITE);
+    config_block.cfg_flags = flags;
+    return guarded_call([&] { verify_stub_crc(length, expected, marker); });
+  }
+
+  void use_as_own_file(const std::vector<uint8_t> &file) {
+    close_file();
+    const std::string path = folder_ + "\\own.exe";
+    write_file(path, std::string(file.begin(), file.end()));
+    lstrcpyA(own_path, path.c_str());
+  }
+
+  void close_file() {
+    if (input_file != 0) _lclose(input_file);
+    input_file = 0;
+  }
+
+  std::string folder_;
+
+ private:
+  sfx_config_block saved_config_ = {};
+  char saved_own_path_[OWN_PATH_LENGTH + 1] = {};
+};
+
+TEST_F(SelfChecks, StubCrcFromTheFirstByte) {
+  const uint32_t length = 0x400;
+  std::vector<uint8_t> file = stub_like_file(length);
+  const uint32_t crc = builder_crc(file, 0, length);
+  put_u32(file, MARKER_AT + 8, crc);  // as the builder stores it
+
+  guarded_outcome good = check_crc(file, length, crc);
+  EXPECT_EQ(good.code, 0);
+  EXPECT_TRUE(good.boxes.empty());
+
+  // A changed byte behind the range (in the archive) does not matter.
+  std::vector<uint8_t> archive_changed = file;
+  archive_changed[length + 10] ^= 1;
+  EXPECT_EQ(check_crc(archive_changed, length, crc).code, 0);
+
+  // Any changed byte in the range does, the header's checksum field included.
+  for (uint32_t at : {0u, PE_OFFSET + 88, MARKER_AT + 20, length - 1}) {
+    SCOPED_TRACE(at);
+    std::vector<uint8_t> changed = file;
+    changed[at] ^= 0x40;
+    guarded_outcome bad = check_crc(changed, length, crc);
+    EXPECT_EQ(bad.code, RECOVER_FAILED);
+    ASSERT_EQ(bad.boxes.size(), 1u);
+    EXPECT_EQ(bad.boxes[0], header_corrupt_text);
+  }
+}
+
+TEST_F(SelfChecks, StubCrcFromTheSectionTableIgnoresHeaderChanges) {
+  const uint32_t length = 0x400;
+  const uint32_t start = PE_OFFSET + 248;
+  std::vector<uint8_t> file = stub_like_file(length);
+  const uint32_t crc = builder_crc(file, start, length);
+
+  // The checksum field, as code signing changes it, lies in front of the
+  // section table.
+  std::vector<uint8_t> signed_file = file;
+  put_u32(signed_file, PE_OFFSET + 24 + 64, 0xDEADBEEF);
+  EXPECT_EQ(check_crc(signed_file, length, crc, SFX_FLAG_CRC_AFTER_HEADERS).code, 0);
+  // Without the flag the same file fails.
+  EXPECT_EQ(check_crc(signed_file, length, crc).code, RECOVER_FAILED);
+  // A change behind the section table's start still fails with the flag.
+  std::vector<uint8_t> changed = file;
+  changed[start + 1] ^= 1;
+  EXPECT_EQ(check_crc(changed, length, crc, SFX_FLAG_CRC_AFTER_HEADERS).code, RECOVER_FAILED);
+}
+
+TEST_F(SelfChecks, EarlierMarkerCopyMovesTheZeroedField) {
+  const uint32_t length = 0x400;
+  std::vector<uint8_t> file = stub_like_file(length);
+  const uint32_t crc = builder_crc(file, 0, length);
+  for (int i = 0; i < 8; ++i) file[0x200 + i] = marker[i];
+  const uint32_t crc_with_copy = builder_crc(file, 0, length);
+  EXPECT_EQ(check_crc(file, length, crc_with_copy).code, RECOVER_FAILED);
+  (void)crc;
+}
+
+// Lengths and header offsets that leave nothing sound to check end in the
+// header-corrupt box, and nothing outside the copy is read.
+TEST_F(SelfChecks, DamagedShapesFailCleanly) {
+  struct shape {
+    const char *what;
+    uint32_t length;
+    uint32_t marker_at;  // where the marker is put (beyond length: nowhere)
+    uint32_t pe_offset;
+    uint32_t flags;
+  };
+  const shape shapes[] = {
+      {"empty range", 0, 0x10000, PE_OFFSET, 0},
+      {"range below 12 bytes", 11, 0, PE_OFFSET, 0},
+      {"marker in the last 8 bytes", 0x400, 0x400 - 8, PE_OFFSET, 0},
+      {"marker with its field cut", 0x400, 0x400 - 11, PE_OFFSET, 0},
+      {"no marker", 0x400, 0x10000, PE_OFFSET, 0},
+      {"range without a DOS header", 40, 0, PE_OFFSET, SFX_FLAG_CRC_AFTER_HEADERS},
+      {"headers beyond the range", 0x400, MARKER_AT, 0x300, SFX_FLAG_CRC_AFTER_HEADERS},
+      {"huge header offset", 0x400, MARKER_AT, 0xFFFFFF10u, SFX_FLAG_CRC_AFTER_HEADERS},
+      {"header offset 0xFFFFFFFF", 0x400, MARKER_AT, 0xFFFFFFFFu, SFX_FLAG_CRC_AFTER_HEADERS},
+      {"range beyond the file", 0x4000, MARKER_AT, PE_OFFSET, 0},
+  };
+  for (const shape &s : shapes) {
+    SCOPED_TRACE(s.what);
+    std::vector<uint8_t> file(0x500, 0x11);
+    put_u32(file, 60, s.pe_offset);
+    for (int i = 0; i < 8 && s.marker_at + i < file.size(); ++i) file[s.marker_at + i] = marker[i];
+    const uint32_t length = s.length;
+    const uint32_t crc = length <= file.size() ? reference_crc(file.data(), length) : 0x12345678;
+    guarded_outcome outcome = check_crc(file, length, crc, s.flags);
+    EXPECT_EQ(outcome.code, RECOVER_FAILED);
+    ASSERT_EQ(outcome.boxes.size(), 1u);
+    EXPECT_EQ(outcome.boxes[0], header_corrupt_text);
+  }
+}
+
+TEST_F(SelfChecks, EntryPointMustMatchTheConfiguration) {
+  std::vector<uint8_t> file = stub_like_file(0x400);
+  use_as_own_file(file);
+  config_block.cfg_entry_point = ENTRY_POINT;
+  EXPECT_EQ(check_entry_point(), 1);
+  // The own file held open with writes denied does not stop the check.
+  input_file = _lopen(own_path, OF_READ | OF_SHARE_DENY_WRITE);
+  EXPECT_EQ(check_entry_point(), 1);
+  close_file();
+  config_block.cfg_entry_point = ENTRY_POINT + 1;
+  EXPECT_EQ(check_entry_point(), 0);
+
+  config_block.cfg_entry_point = ENTRY_POINT;
+  for (uint32_t pe_offset : {0x7FFFFFF0u, 0x80000000u, 0xFFFFFFFFu, 0x480u}) {
+    SCOPED_TRACE(pe_offset);
+    std::vector<uint8_t> damaged = file;
+    put_u32(damaged, 60, pe_offset);
+    use_as_own_file(damaged);
+    EXPECT_EQ(check_entry_point(), 0);
+  }
+  use_as_own_file(std::vector<uint8_t>(file.begin(), file.begin() + 40));
+  EXPECT_EQ(check_entry_point(), 0);
+  lstrcpyA(own_path, (folder_ + "\\missing.exe").c_str());
+  EXPECT_EQ(check_entry_point(), 0);
+}
+
+TEST_F(SelfChecks, LongFileNameReplacesOnlyTheLastComponent) {
+  const std::string long_folder = folder_ + "\\a folder with a long name";
+  CreateDirectoryA(long_folder.c_str(), nullptr);
+  const std::string long_file = long_folder + "\\self extracting file.exe";
+  write_file(long_file, "x");
+  char short_path[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameA(long_file.c_str(), short_path, MAX_PATH), 0u);
+  std::string expected = short_path;
+  expected = expected.substr(0, expected.rfind('\\')) + "\\self extracting file.exe";
+
+  char path[OWN_PATH_LENGTH + 1];
+  lstrcpyA(path, short_path);
+  use_long_file_name(path);
+  EXPECT_EQ(std::string(path), expected);
+
+  // A file that cannot be found again keeps the path as reported.
+  lstrcpyA(path, (folder_ + "\\GONE~1.EXE").c_str());
+  use_long_file_name(path);
+  EXPECT_EQ(std::string(path), folder_ + "\\GONE~1.EXE");
+
+  // A long name that would not fit leaves the path as it was.
+  const std::string huge_name(250 - 4, 'n');
+  const std::string huge_file = folder_ + "\\" + huge_name + ".exe";
+  write_file(huge_file, "x");
+  char huge_short[MAX_PATH] = {};
+  if (GetShortPathNameA(huge_file.c_str(), huge_short, MAX_PATH) != 0 &&
+      folder_.size() + 1 + huge_name.size() + 4 > OWN_PATH_LENGTH) {
+    lstrcpyA(path, huge_short);
+    use_long_file_name(path);
+    EXPECT_STREQ(path, huge_short);
+  }
+}
+
+}  // namespace
