@@ -50,6 +50,7 @@ TEST_F(Progress, SmallArchiveKeepsTheStatusLineAndGoesOnAfterNo) {
   EXPECT_TRUE(item_visible(dialog, CTL_STATUS));
   EXPECT_EQ(item_text(dialog, CTL_STATUS), "Unzipping payload.bin");
   press(box, IDNO);
+  wait_until([&] { return !IsWindow(box); }, kWait);
   EXPECT_TRUE(answer_box("1 file(s) unzipped successfully", IDOK));
   EXPECT_FALSE(item_visible(dialog, CTL_METER));
   EXPECT_TRUE(holds_archive(destination.path(), "single200000.zip"));
