@@ -52,7 +52,10 @@ set_tests_properties(e2e_drive_unmap PROPERTIES FIXTURES_CLEANUP e2e_drive)
 # desktop, and each new Wine process here costs seconds, so they run in turn
 # inside one process.
 add_test(NAME e2e_tests COMMAND e2e_tests)
-set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED e2e_drive LABELS e2e)
+# It runs alone: key presses and clicks go to the desktop that other test
+# programs' windows share. It passes only on GoogleTest's own report.
+set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED e2e_drive LABELS e2e
+  RUN_SERIAL TRUE PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]" FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 
 # Start-up time of a wrapped file (bench/stub_size_startup.sh; not a test).
 add_executable(dialog_timer ${SFX_ROOT}/bench/dialog_timer.cpp)
