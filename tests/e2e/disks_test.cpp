@@ -327,3 +327,42 @@ TEST_F(Disks, DamagedSetsEndWithTheirMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Run Ombrix" on a set with ".ZIP" disk files hands over the ".zip" name;
+// with ".EXE" disk files the program's own.
+TEST_F(Disks, FullArchiverGetsTheZipNameOfAZipDiskSet) {
+  temp_folder home;
+  const std::string archiver = home / "archiver.exe";
+  ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), archiver.c_str(), FALSE));
+  const std::string command = "\"" + archiver + "\" \"%1\"";
+  const char *const key = "ombrix\\shell\\open\\command";
+  struct removed_at_exit {
+    ~removed_at_exit() { RegDeleteTreeA(HKEY_CLASSES_ROOT, "ombrix"); }
+  } guard;
+  ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, command.c_str(), command.size()),
+            ERROR_SUCCESS);
+  struct Case {
+    const char *set, *program, *argument;
+  } cases[] = {{"zip_disks", "my.setup.exe", "\"A:\\my.setup.zip\""},
+               {"exe_disks", "SETUP.EXE", "\"A:\\SETUP.EXE\""}};
+  for (const Case &c : cases) {
+    start(c.set, c.program, "");
+    HWND dialog = main_dialog(c.program);
+    ASSERT_TRUE(dialog) << c.set;
+    press(dialog, CTL_RUN_ARCHIVER);
+    EXPECT_TRUE(ends_cleanly()) << c.set;
+    const std::string recorded = archiver + ".cmdline";
+    ASSERT_TRUE(wait_until([&] { return file_exists(recorded); }, kWait)) << c.set;
+    Sleep(200);  // let the stand-in finish writing
+    const std::string line = read_file(recorded);
+    const std::string argument = std::string(" ") + c.argument;
+    EXPECT_TRUE(line.size() > argument.size() &&
+                line.compare(line.size() - argument.size(), argument.size(), argument) == 0)
+        << c.set << " -> " << line;
+    DeleteFileA(recorded.c_str());
+  }
+}
+
+}  // namespace
