@@ -106,6 +106,26 @@ TEST_F(AttendedRun, HelpAndAboutShowTheirTexts) {
   EXPECT_TRUE(ends_cleanly());
 }
 
+// Browse opens the shell's folder browser with the dialog's title line;
+// cancelling it leaves the folder field as it was.
+TEST_F(AttendedRun, BrowseCancelledKeepsTheFolder) {
+  temp_folder home, destination;
+  run(place("attended.exe", home.path()), {"", "", {{"TMP", destination.path()}}});
+  HWND dialog = main_dialog("attended.exe");
+  ASSERT_TRUE(dialog);
+  for (int round = 0; round < 2; ++round) {
+    press(dialog, CTL_BROWSE);
+    HWND browser = programs_.back()->wait_window("Browse for Folder", kWait);
+    ASSERT_TRUE(browser);
+    if (round == 0) save_screenshot(e2e_file("browse.bmp"));
+    press(browser, IDCANCEL);
+    ASSERT_TRUE(wait_until([&] { return !IsWindow(browser); }, kWait));
+    EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), destination.path());
+  }
+  press(dialog, CTL_CLOSE);
+  EXPECT_TRUE(ends_cleanly());
+}
+
 // Started through its short 8.3 path, the program still names itself by its
 // long file name.
 TEST_F(AttendedRun, ShortProgramPathShowsTheLongName) {
