@@ -27,15 +27,6 @@ enum {
   LOAD_LIBRARY_SEARCH_SYSTEM32_FLAG = 0x800
 };
 
-uint32_t dbcs_ui;
-HFONT dbcs_font;
-HINSTANCE instance_handle;
-uint32_t new_shell;
-HMODULE shell_module;
-sh_browse_for_folder_proc sh_browse_for_folder;
-sh_get_malloc_proc sh_get_malloc;
-sh_get_path_from_id_list_proc sh_get_path_from_id_list;
-
 // Keeps the program's own folder and the current folder out of the DLL
 // search: a self-extractor usually runs from a folder anyone can write to.
 // Both calls are looked up, since older systems lack them.

@@ -15,6 +15,7 @@
 #include "inflate/inflate.h"
 #include "tests/support/win_engine_state.h"
 #include "tests/support/win_message_box.h"
+#include "tests/support/win_temp_folder.h"
 #include "core/dialog_link.h"
 
 namespace {
@@ -32,26 +33,6 @@ std::string fresh_folder() {
     if (CreateDirectoryA(path.c_str(), nullptr)) return path;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return path;
   }
-}
-
-void remove_folder_tree(const std::string &path) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        remove_folder_tree(child);
-      } else {
-        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(child.c_str());
-      }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryA(path.c_str());
 }
 
 void count_files(const std::string &path, size_t *count) {
@@ -122,7 +103,7 @@ std::string extractor_start(const char *archive, uint32_t total_size) {
   const std::vector<std::string> boxes = box_watch_stop();
   EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
 
-  if (!destination.empty()) remove_folder_tree(destination);
+  if (!destination.empty()) remove_tree(destination);
   destination = fresh_folder();
   lstrcpynA(unzip_folder, destination.c_str(), sizeof unzip_folder);
   overwrite_all = 0;
@@ -135,7 +116,7 @@ std::string extractor_start(const char *archive, uint32_t total_size) {
 void extractor_finish() {
   // The program's teardown: the window and the buffers go, the files close.
   release_io_resources();
-  if (!destination.empty()) remove_folder_tree(destination);
+  if (!destination.empty()) remove_tree(destination);
   destination.clear();
 }
 
