@@ -87,9 +87,10 @@ static DECODER_INLINE void copy_window_bytes(uint8_t *to, const uint8_t *from, u
 
 // Copies a back-reference of length bytes at distance behind *position, in
 // chunks that stop where either position reaches the window's end, draining
-// the full window there. 1 when the drain found the output room used up.
-static DECODER_INLINE int copy_reference(uint8_t *window, uint32_t *position, uint32_t length,
-                                         uint32_t distance) {
+// the full window there. 1 when the drain found the output room used up. Out
+// of line: one copy of it serves both bit inputs.
+static __attribute__((noinline)) int copy_reference(uint8_t *window, uint32_t *position,
+                                                    uint32_t length, uint32_t distance) {
   uint32_t source = (*position - distance) & WINDOW_MASK;
   do {
     source &= WINDOW_MASK;
