@@ -124,7 +124,7 @@ def main():
 #include "core/packed_resources.h"
 
 // Texts: {offsets[TEXT_COUNT]} bytes; with the main dialog template: {len(table)} bytes.
-const uint32_t message_offsets[MESSAGE_COUNT] = {{
+const uint16_t message_offsets[MESSAGE_COUNT] = {{
 {chr(10).join(offset_lines)}
 }};
 

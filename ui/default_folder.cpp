@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "core/byte_routines.h"
 #include "core/messages.h"
 #include "core/output_paths.h"
 
@@ -13,6 +14,7 @@ const uint32_t MSG_TEMP = 49;
 const uint32_t ENV_VALUE_SIZE = 261;       // 260 characters and the terminator
 const uint32_t WINDOWS_FOLDER_SIZE = 250;  // leaves room for "\TEMP" and the terminator
 const uint32_t WORK_BUFFER_SIZE = 264;
+const uint32_t TEMP_NAME_ROOM = 5;  // "TEMP" and the terminator
 
 int is_separator_byte(char c) {
   return c == '/' || c == '\\';
@@ -46,7 +48,8 @@ int env_folder_usable(const char *name, char *buffer) {
 
 int ensure_temp_subfolder(char *path) {
   append_separator(path);
-  lstrcatA(path, message_text(MSG_TEMP));
+  // The caller leaves room for the separator, "TEMP" and the terminator.
+  copy_text(path + lstrlenA(path), message_text(MSG_TEMP), TEMP_NAME_ROOM);
   uint32_t attributes = 0;
   if (path_missing(path, &attributes)) return create_folder(path) == 0;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -14,6 +14,7 @@
 #include "core/config_block.h"
 #include "core/dialog_link.h"
 #include "core/disk_names.h"
+#include "core/message_buffer.h"
 #include "core/messages.h"
 #include "core/output_files.h"
 #include "core/output_paths.h"
@@ -107,7 +108,7 @@ int run_command(const char *program, char *command_line) {
 
 void show_help() {
   char text[HELP_TEXT_SIZE];
-  wsprintfA(text, message_text(MSG_HELP), file_name_part(own_path));
+  format_text(text, HELP_TEXT_SIZE, message_text(MSG_HELP), file_name_part(own_path));
   MessageBoxA(main_dialog, text, message_title, MB_OK);
 }
 
@@ -142,6 +143,6 @@ int run_full_archiver() {
     lstrcpynA(archive, own_path, OWN_PATH_LENGTH + 1);
 
   char command_line[COMMAND_LINE_SIZE];
-  wsprintfA(command_line, "\"%s\" \"%s\"", program, archive);
+  format_text(command_line, COMMAND_LINE_SIZE, "\"%s\" \"%s\"", program, archive);
   return run_command(program, command_line);
 }

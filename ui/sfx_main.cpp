@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "core/byte_routines.h"
 #include "core/command_line.h"
 #include "core/config_block.h"
 #include "core/crypt.h"
@@ -123,7 +124,7 @@ static void run_main_dialog(HINSTANCE instance) {
   if (handle == nullptr) return;
   void *block = GlobalLock(handle);
   if (block != nullptr) {
-    CopyMemory(block, message_text(MAIN_DIALOG_TEMPLATE), DIALOG_BLOCK_SIZE);
+    copy_buffer(block, message_text(MAIN_DIALOG_TEMPLATE), DIALOG_BLOCK_SIZE);
     DialogBoxIndirectParamA(instance, static_cast<LPCDLGTEMPLATEA>(block), nullptr,
                             main_dialog_proc, 0);
     GlobalUnlock(handle);

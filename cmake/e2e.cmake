@@ -1,0 +1,63 @@
+# End-to-end tests: the stub wrapped into self-extracting files by the test
+# tool, run under Wine and driven through its windows by e2e_tests.
+# Expects the Windows build's targets sfx_stub and win_fixtures.
+if(NOT TARGET sfx_stub)
+  return()
+endif()
+
+set(SFX_E2E_DIR ${CMAKE_BINARY_DIR}/e2e)
+add_custom_command(
+  OUTPUT ${SFX_E2E_DIR}/attended.exe
+  COMMAND Python3::Interpreter ${SFX_ROOT}/tests/e2e/make_e2e_fixtures.py
+          $<TARGET_FILE:sfx_stub> ${SFX_FIXTURES} ${SFX_E2E_DIR}
+  DEPENDS sfx_stub win_fixtures ${SFX_ROOT}/tests/e2e/make_e2e_fixtures.py
+          ${SFX_ROOT}/tests/tools/make_sfx.py ${SFX_ROOT}/tests/fixtures/make_archives.py
+  COMMENT "Wrapping the stub into the end-to-end tests' self-extracting files")
+add_custom_target(e2e_fixtures ALL DEPENDS ${SFX_E2E_DIR}/attended.exe)
+
+# A stand-in for the full archiver that records its command line, and a DLL
+# named like a system one that records being loaded.
+add_executable(e2e_helper WIN32 ${SFX_ROOT}/tests/e2e/helper_main.cpp)
+target_link_options(e2e_helper PRIVATE ${SFX_STATIC_LINK})
+add_library(plant_shell32 SHARED ${SFX_ROOT}/tests/e2e/plant_dll.cpp)
+set_target_properties(plant_shell32 PROPERTIES OUTPUT_NAME shell32 PREFIX "")
+target_link_options(plant_shell32 PRIVATE ${SFX_STATIC_LINK})
+
+add_executable(e2e_tests
+  ${SFX_ROOT}/tests/e2e/ui_driver.cpp
+  ${SFX_ROOT}/tests/e2e/e2e_support.cpp
+  ${SFX_ROOT}/tests/e2e/attended_test.cpp
+  ${SFX_ROOT}/tests/e2e/startup_test.cpp
+  ${SFX_ROOT}/tests/e2e/progress_test.cpp
+  ${SFX_ROOT}/tests/e2e/password_test.cpp
+  ${SFX_ROOT}/tests/e2e/environment_test.cpp
+  ${SFX_ROOT}/tests/e2e/archiver_test.cpp)
+target_link_libraries(e2e_tests PRIVATE gtest_main gdi32 user32 advapi32)
+target_link_options(e2e_tests PRIVATE ${SFX_STATIC_LINK})
+string(REPLACE "/" "\\\\" SFX_E2E_DIR_WINDOWS "Z:${SFX_E2E_DIR}")
+target_compile_definitions(e2e_tests PRIVATE
+  SFX_E2E_DIR="${SFX_E2E_DIR_WINDOWS}" SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
+add_dependencies(e2e_tests e2e_fixtures e2e_helper plant_shell32)
+
+# A spare drive letter mapped to a folder of the build tree, for a
+# self-extracting file at a drive's root.
+set(SFX_E2E_DRIVE ${CMAKE_BINARY_DIR}/e2e_drive)
+add_test(NAME e2e_drive_map COMMAND sh -c
+  "mkdir -p '${SFX_E2E_DRIVE}' && ln -sfn '${SFX_E2E_DRIVE}' \"$WINEPREFIX/dosdevices/r:\"")
+add_test(NAME e2e_drive_unmap COMMAND sh -c "rm -f \"$WINEPREFIX/dosdevices/r:\"")
+set_tests_properties(e2e_drive_map PROPERTIES FIXTURES_SETUP e2e_drive)
+set_tests_properties(e2e_drive_unmap PROPERTIES FIXTURES_CLEANUP e2e_drive)
+
+# One CTest test for the whole program: the tests share registry keys and one
+# desktop, and each new Wine process here costs seconds, so they run in turn
+# inside one process.
+add_test(NAME e2e_tests COMMAND e2e_tests)
+# It runs alone: key presses and clicks go to the desktop that other test
+# programs' windows share. It passes only on GoogleTest's own report.
+set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED e2e_drive LABELS e2e
+  RUN_SERIAL TRUE PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]" FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+
+# Start-up time of a wrapped file (bench/stub_size_startup.sh; not a test).
+add_executable(dialog_timer ${SFX_ROOT}/bench/dialog_timer.cpp)
+target_link_options(dialog_timer PRIVATE ${SFX_STATIC_LINK})
+add_dependencies(dialog_timer e2e_fixtures)

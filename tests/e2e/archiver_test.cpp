@@ -1,0 +1,76 @@
+// "Run &Ombrix": the full archiver found through its registered open
+// command, here a stand-in that records its command line.
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+enum { CTL_CLOSE = 2, CTL_RUN_ARCHIVER = 113 };
+const char *const kCommandKey = "ombrix\\shell\\open\\command";
+const char *const kNotFound =
+    "Ombrix not found on your system.\n\nOmbrix is the full Zip archiver from which this "
+    "self-extractor comes: it creates, opens, tests and updates Zip archives, adds and removes "
+    "files, and builds self-extracting files of its own. You can get it at https://ombrix.example/";
+
+// Sets the registered open command (or removes the key for null) and
+// removes the key again at scope exit.
+class registered_command {
+ public:
+  explicit registered_command(const char *value) {
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, "ombrix");
+    if (value) RegSetValueA(HKEY_CLASSES_ROOT, kCommandKey, REG_SZ, value, lstrlenA(value));
+  }
+  ~registered_command() { RegDeleteTreeA(HKEY_CLASSES_ROOT, "ombrix"); }
+};
+
+class RunArchiver : public StubTest {};
+
+TEST_F(RunArchiver, StartsTheRegisteredProgramOnTheOwnFile) {
+  temp_folder home;
+  const std::string folder = home / "stand in";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string archiver = folder + "\\archiver.exe";
+  ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), archiver.c_str(), FALSE));
+  const std::string exe = place("attended.exe", home.path());
+  for (const std::string &command :
+       {"\"" + archiver + "\" \"%1\"", archiver + " %1", archiver}) {
+    registered_command key(command.c_str());
+    run(exe);
+    HWND dialog = main_dialog("attended.exe");
+    ASSERT_TRUE(dialog);
+    press(dialog, CTL_RUN_ARCHIVER);
+    EXPECT_TRUE(ends_cleanly()) << command;
+    const std::string recorded = archiver + ".cmdline";
+    ASSERT_TRUE(wait_until([&] { return file_exists(recorded); }, kWait)) << command;
+    Sleep(200);  // let the stand-in finish writing
+    const std::string line = read_file(recorded);
+    const std::string argument = " \"" + exe + "\"";
+    EXPECT_TRUE(line.size() > argument.size() &&
+                line.compare(line.size() - argument.size(), argument.size(), argument) == 0)
+        << command << " -> " << line;
+    DeleteFileA(recorded.c_str());
+  }
+}
+
+TEST_F(RunArchiver, MissingOrUnsafeCommandsAreNotFound) {
+  temp_folder home;
+  const std::string exe = place("attended.exe", home.path());
+  // A program of the bare name beside the self-extracting file must not run.
+  const std::string planted = home / "archiver.exe";
+  ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), planted.c_str(), FALSE));
+  const std::string missing = home / "no such folder\\archiver.exe";
+  for (const char *command : {static_cast<const char *>(nullptr), "", "archiver.exe %1",
+                              "archiver.exe", missing.c_str()}) {
+    registered_command key(command);
+    run(exe);
+    HWND dialog = main_dialog("attended.exe");
+    ASSERT_TRUE(dialog);
+    press(dialog, CTL_RUN_ARCHIVER);
+    EXPECT_TRUE(answer_box(kNotFound, IDOK)) << (command ? command : "(no key)");
+    EXPECT_TRUE(IsWindow(dialog));
+    press(dialog, CTL_CLOSE);
+    EXPECT_TRUE(ends_cleanly());
+    EXPECT_FALSE(file_exists(planted + ".cmdline")) << command;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "tests/e2e/e2e_support.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+const char *const kTitle = "Ombrix Self-Extractor";
+
+std::string e2e_file(const std::string &name) { return std::string(SFX_E2E_DIR) + "\\" + name; }
+
+std::string helper_file(const std::string &name) {
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string own(path, length);
+  return own.substr(0, own.rfind('\\') + 1) + name;
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool file_exists(const std::string &path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool write_file(const std::string &path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+temp_folder::temp_folder(const std::string &base) {
+  static int serial;
+  std::string root = base;
+  if (root.empty()) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    root = temp;
+  }
+  if (root.back() != '\\') root += '\\';
+  do {
+    path_ = root + "e2e_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(serial++);
+  } while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+temp_folder::~temp_folder() { remove_tree(path_); }
+
+void remove_tree(const std::string &path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        remove_tree(child);
+      } else {
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+size_t count_files(const std::string &folder) {
+  size_t count = 0;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      count += count_files(folder + "\\" + name);
+    else
+      ++count;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return count;
+}
+
+namespace {
+
+struct manifest_row {
+  std::string kind, name, data;
+  unsigned date, time;
+};
+
+std::vector<manifest_row> manifest_rows(const std::string &archive) {
+  std::vector<manifest_row> rows;
+  std::istringstream lines(read_file(std::string(SFX_FIXTURE_DIR) + "\\manifest.tsv"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    std::string field;
+    while (std::getline(fields, field, '\t')) f.push_back(field);
+    if (f.size() != 7 || f[0] != archive) continue;
+    rows.push_back({f[1], f[2], f[3], static_cast<unsigned>(std::stoul(f[5])),
+                    static_cast<unsigned>(std::stoul(f[6]))});
+  }
+  return rows;
+}
+
+std::string windows_path(std::string name) {
+  for (char &c : name)
+    if (c == '/') c = '\\';
+  return name;
+}
+
+}  // namespace
+
+int archive_file_count(const std::string &archive) {
+  int count = 0;
+  for (const manifest_row &row : manifest_rows(archive)) count += row.kind == "file";
+  return count;
+}
+
+::testing::AssertionResult holds_archive(const std::string &folder, const std::string &archive) {
+  std::vector<manifest_row> rows = manifest_rows(archive);
+  if (rows.empty()) return ::testing::AssertionFailure() << "no manifest rows for " << archive;
+  for (const manifest_row &row : rows) {
+    const std::string path = folder + "\\" + windows_path(row.name);
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+      return ::testing::AssertionFailure() << path << " is missing";
+    if (row.kind == "folder") {
+      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ::testing::AssertionFailure() << path << " is not a folder";
+      continue;
+    }
+    if (read_file(path) != read_file(std::string(SFX_FIXTURE_DIR) + "\\" + windows_path(row.data)))
+      return ::testing::AssertionFailure() << path << " differs from its entry";
+    // The entry's DOS date and time are local time.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    FILETIME written{}, local{};
+    GetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+    WORD date = 0, time = 0;
+    FileTimeToLocalFileTime(&written, &local);
+    FileTimeToDosDateTime(&local, &date, &time);
+    if (date != row.date || time != row.time)
+      return ::testing::AssertionFailure()
+             << path << " has DOS date/time " << date << "/" << time << ", expected " << row.date
+             << "/" << row.time;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void StubTest::TearDown() {
+  if (HasFailure()) {
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string shots = e2e_file("shots");
+    CreateDirectoryA(shots.c_str(), nullptr);
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char &c : name)
+      if (c == '/') c = '_';
+    save_screenshot(shots + "\\" + name + ".bmp");
+    for (auto &program : programs_)
+      for (const std::string &title : program->window_titles())
+        std::cerr << "open window: " << title << "\n";
+  }
+  programs_.clear();
+}
+
+std::string StubTest::place(const std::string &fixture, const std::string &folder,
+                            const std::string &name) {
+  std::string target = folder + "\\" + (name.empty() ? fixture : name);
+  EXPECT_TRUE(CopyFileA(e2e_file(fixture).c_str(), target.c_str(), FALSE)) << target;
+  return target;
+}
+
+driven_program &StubTest::run(const std::string &exe, launch_options options) {
+  if (options.folder.empty()) options.folder = exe.substr(0, exe.rfind('\\'));
+  for (const char *name : {"TMP", "TEMP"})
+    if (!options.environment.count(name)) options.environment[name] = temp_.path();
+  programs_.push_back(std::make_unique<driven_program>());
+  EXPECT_TRUE(programs_.back()->start(exe, options)) << exe;
+  return *programs_.back();
+}
+
+HWND StubTest::main_dialog(const std::string &file_name) {
+  return programs_.back()->wait_window(std::string(kTitle) + " - " + file_name, kWait);
+}
+
+::testing::AssertionResult StubTest::answer_box(const std::string &text, int answer,
+                                                const std::string &title) {
+  HWND box = programs_.back()->wait_window(title, kWait);
+  if (!box) return ::testing::AssertionFailure() << "no box titled \"" << title << "\"";
+  std::string shown = box_text(box);
+  press(box, answer);
+  if (shown != text)
+    return ::testing::AssertionFailure() << "box text \"" << shown << "\", expected \"" << text
+                                         << "\"";
+  // The next box may carry the same title: wait until this one has gone.
+  wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kWait);
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult StubTest::ends_cleanly() {
+  DWORD code = 99;
+  if (!programs_.back()->wait_exit(kWait, &code))
+    return ::testing::AssertionFailure() << "still running; windows open: "
+                                         << programs_.back()->window_titles().size();
+  if (code != 0) return ::testing::AssertionFailure() << "exit code " << code;
+  return ::testing::AssertionSuccess();
+}

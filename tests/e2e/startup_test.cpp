@@ -1,0 +1,195 @@
+// Start-up as the user meets it: the command line, the prompt, and the
+// refusals of damaged or incomplete files.
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+enum { CTL_CLOSE = 2, CTL_FOLDER_EDIT = 106 };
+
+const char *const kHeaderCorrupt =
+    "Ombrix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
+const char *const kDamaged =
+    "Zip file is damaged, truncated, or has been changed since it was created.   If you "
+    "downloaded this file, try downloading again.";
+const char *const kIncomplete =
+    "This is an incomplete self-extractor;\nplease re-create the file and try again.";
+const char *const kInfo = "Made by the end-to-end tests.\nSecond line.";
+
+class Startup : public StubTest {};
+
+TEST_F(Startup, UnattendedRunsUnzipWithoutTheUser) {
+  temp_folder home, target;
+  const std::string blank_folder = target / "with blank";
+  struct Case {
+    const char *fixture;
+    std::string arguments, folder;
+  } cases[] = {
+      {"attended.exe", "/auto " + (target / "plain"), target / "plain"},
+      {"attended.exe", "-AUTO \"" + blank_folder + "\" ignored words", blank_folder},
+      {"attended.exe", "/auto", temp_.path()},  // the default folder
+      {"auto_flag.exe", "", temp_.path()},
+      // The folder's closing quote comes early; the rest of a long line is dropped.
+      {"attended.exe", "/auto \"" + (target / "long") + "\"" + std::string(300, 'x'),
+       target / "long"},
+  };
+  for (const Case &c : cases) {
+    run(place(c.fixture, home.path()), {c.arguments});
+    EXPECT_TRUE(ends_cleanly()) << c.arguments;
+    EXPECT_TRUE(holds_archive(c.folder, "zip_deflated.zip")) << c.arguments;
+    remove_tree(c.folder);
+    CreateDirectoryA(temp_.path().c_str(), nullptr);
+  }
+}
+
+TEST_F(Startup, NoautoKeepsTheDialogOpen) {
+  temp_folder home;
+  run(place("auto_flag.exe", home.path()), {"/noauto c:\\ignored"});
+  HWND dialog = main_dialog("auto_flag.exe");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), temp_.path());
+  Sleep(500);  // an unattended run would have started by now
+  EXPECT_EQ(count_files(temp_.path()), 0u);
+  press(dialog, CTL_CLOSE);
+  EXPECT_TRUE(ends_cleanly());
+}
+
+// A folder of 300 characters is cut to 260; whatever the extraction then
+// reports, the program ends in order.
+TEST_F(Startup, OverlongAutoFolderEndsInOrder) {
+  temp_folder home;
+  std::string folder = temp_.path() + "\\";
+  while (folder.size() < 300) folder += std::string(40, 'd') + "\\";
+  folder.resize(300);
+  run(place("attended.exe", home.path()), {"/auto " + folder});
+  driven_program &program = *programs_.back();
+  std::vector<std::string> texts;
+  while (program.running()) {
+    HWND box = program.wait_window(kTitle, 2000);
+    if (!box) continue;
+    texts.push_back(box_text(box));
+    press(box, IDOK);
+    wait_until([&] { return !IsWindow(box); }, kWait);
+  }
+  EXPECT_TRUE(ends_cleanly());
+  // Nothing was made beyond the first 260 characters of the folder.
+  EXPECT_FALSE(file_exists(folder.substr(0, 261)));
+  for (const std::string &text : texts) std::cout << "box: " << text << "\n";
+}
+
+TEST_F(Startup, InfoShowsTheOptionTextAndEnds) {
+  temp_folder home;
+  struct Case {
+    const char *fixture, *arguments;
+  } cases[] = {{"attended.exe", "-info"},
+               {"attended.exe", "/auto c:\\setup-info"},
+               {"incomplete.exe", "x-infoy"},
+               {"prompt_yes_no.exe", "-info"}};
+  for (const Case &c : cases) {
+    run(place(c.fixture, home.path()), {c.arguments});
+    EXPECT_TRUE(answer_box(kInfo, IDOK)) << c.fixture << " " << c.arguments;
+    EXPECT_TRUE(ends_cleanly());
+  }
+}
+
+TEST_F(Startup, PromptButtonsDecideWhetherTheDialogFollows) {
+  temp_folder home;
+  struct Case {
+    const char *fixture, *title, *text;
+    int answer, absent_button;
+    bool dialog;
+  } cases[] = {
+      {"prompt_ok.exe", kTitle, "Ready to unzip?", IDOK, IDCANCEL, true},
+      {"prompt_yes_no.exe", "Tests Prompt", "Go on?", IDYES, IDOK, true},
+      {"prompt_yes_no.exe", "Tests Prompt", "Go on?", IDNO, IDOK, false},
+      {"prompt_ok_cancel.exe", kTitle, "Unzip now?", IDOK, IDYES, true},
+      {"prompt_ok_cancel.exe", kTitle, "Unzip now?", IDCANCEL, IDYES, false},
+  };
+  for (const Case &c : cases) {
+    driven_program &program = run(place(c.fixture, home.path()));
+    HWND box = program.wait_window(c.title, kWait);
+    ASSERT_TRUE(box) << c.fixture;
+    EXPECT_EQ(box_text(box), c.text);
+    EXPECT_TRUE(GetDlgItem(box, c.answer)) << c.fixture;
+    EXPECT_FALSE(GetDlgItem(box, c.absent_button)) << c.fixture;
+    press(box, c.answer);
+    if (c.dialog) {
+      HWND dialog = main_dialog(c.fixture);
+      ASSERT_TRUE(dialog) << c.fixture;
+      press(dialog, CTL_CLOSE);
+    }
+    EXPECT_TRUE(ends_cleanly()) << c.fixture;
+  }
+}
+
+TEST_F(Startup, DamagedFilesAreRefusedWithTheirMessage) {
+  temp_folder home;
+  struct Case {
+    const char *fixture, *text;
+  } cases[] = {
+      {"crc_changed.exe", kHeaderCorrupt},
+      {"signed_from_start.exe", kHeaderCorrupt},  // the checksum lies in the checked range
+      {"offset_below_12.exe", kHeaderCorrupt},
+      {"marker_at_end.exe", kHeaderCorrupt},
+      {"end_moved.exe", kDamaged},
+      {"entry_changed.exe", kDamaged},
+      {"incomplete.exe", kIncomplete},
+  };
+  for (const Case &c : cases) {
+    run(place(c.fixture, home.path()));
+    EXPECT_TRUE(answer_box(c.text, IDOK)) << c.fixture;
+    EXPECT_TRUE(ends_cleanly()) << c.fixture;
+  }
+}
+
+// Code signing appends its data and changes the header checksum; a stub CRC
+// that starts behind the headers still holds.
+TEST_F(Startup, SignedFileWithCrcAfterHeadersStillRuns) {
+  temp_folder home, target;
+  run(place("signed_after_headers.exe", home.path()), {"/auto " + target.path()});
+  EXPECT_TRUE(ends_cleanly());
+  EXPECT_TRUE(holds_archive(target.path(), "zip_deflated.zip"));
+}
+
+// Header offsets that no loader would accept: the running image is a good
+// file, and its file on disk is replaced by the damaged one before it runs.
+TEST_F(Startup, ImpossibleHeaderOffsetIsHeaderCorrupt) {
+  for (const char *damaged : {"headers_huge.exe", "headers_all_ones.exe"}) {
+    temp_folder home;
+    const std::string exe = place("headers_good.exe", home.path(), "swapped.exe");
+    launch_options options;
+    options.folder = home.path();
+    options.environment = {{"TMP", temp_.path()}, {"TEMP", temp_.path()}};
+    programs_.push_back(std::make_unique<driven_program>());
+    ASSERT_TRUE(programs_.back()->start(exe, options, true));
+    ASSERT_TRUE(MoveFileA(exe.c_str(), (home / "running.exe").c_str())) << GetLastError();
+    place(damaged, home.path(), "swapped.exe");
+    programs_.back()->resume();
+    EXPECT_TRUE(answer_box(kHeaderCorrupt, IDOK)) << damaged;
+    EXPECT_TRUE(ends_cleanly()) << damaged;
+  }
+}
+
+// Wine reports a Win32s version for a program set to "win31".
+TEST_F(Startup, Win32sIsRefused) {
+  const char *key = "Software\\Wine\\AppDefaults\\win32s.exe";
+  struct removed_at_exit {
+    const char *key;
+    ~removed_at_exit() { RegDeleteKeyA(HKEY_CURRENT_USER, key); }
+  } guard{key};
+  HKEY app;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &app,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(app, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>("win31"), 6);
+  RegCloseKey(app);
+  temp_folder home;
+  const std::string exe = place("win32s.exe", home.path());
+  run(exe, {"-info"});  // still answered first
+  EXPECT_TRUE(answer_box(kInfo, IDOK));
+  EXPECT_TRUE(ends_cleanly());
+  run(exe);
+  EXPECT_TRUE(answer_box("This 32-bit self-extracting Zip file requires Windows 95, 98 or NT", IDOK));
+  EXPECT_TRUE(ends_cleanly());
+}
+
+}  // namespace
