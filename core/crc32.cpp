@@ -31,8 +31,11 @@ void build_crc32_table() {
   }
 }
 
-static inline uint32_t load_le32(const uint8_t *at) {
-  return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<uint32_t>(at[3]) << 24);
+// Four bytes as one little-endian word (every target is little-endian).
+static inline __attribute__((always_inline)) uint32_t load_le32(const uint8_t *at) {
+  uint32_t word;
+  __builtin_memcpy(&word, at, sizeof word);
+  return word;
 }
 
 void crc32_update(const uint8_t *data, uint32_t length) {
