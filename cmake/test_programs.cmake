@@ -7,8 +7,9 @@
 # (label "whole", never beside another test), so that a test that ends the
 # program, or that depends on what another test left behind, fails the run.
 #
-#   sfx_add_gtest_program(target [ENVIRONMENT var=value...] [TIMEOUT s]
+#   sfx_add_gtest_program(target [SERIAL] [ENVIRONMENT var=value...] [TIMEOUT s]
 #                         [DISCOVERY discovery arguments...])
+# SERIAL runs each of the program's tests with no other test beside it.
 
 include(GoogleTest)
 
@@ -19,7 +20,7 @@ set(SFX_GTEST_WHOLE_PASS_PATTERN "\\[  PASSED  \\] [0-9]+ tests?\\.")
 set(SFX_GTEST_FAIL_PATTERN "\\[  FAILED  \\]")
 
 function(sfx_add_gtest_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TIMEOUT" "ENVIRONMENT;DISCOVERY")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "SERIAL" "TIMEOUT" "ENVIRONMENT;DISCOVERY")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -27,8 +28,13 @@ function(sfx_add_gtest_program target)
   if(ARG_ENVIRONMENT)
     set(environment_property ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+  set(serial_property)
+  if(ARG_SERIAL)
+    set(serial_property RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${target} ${ARG_DISCOVERY}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ${serial_property}
                ${environment_property}
                PASS_REGULAR_EXPRESSION "${SFX_GTEST_PASS_PATTERN}"
                FAIL_REGULAR_EXPRESSION "${SFX_GTEST_FAIL_PATTERN}")

@@ -51,15 +51,24 @@ add_custom_target(win_fixtures ALL
   COMMENT "Making test archives")
 string(REPLACE "/" "\\\\" SFX_FIXTURES_WINDOWS "Z:${SFX_FIXTURES}")
 
-file(GLOB SFX_WIN_TEST_SOURCES CONFIGURE_DEPENDS
-  ${SFX_ROOT}/tests/win/*.cpp ${SFX_ROOT}/tests/support/win_*.cpp)
-add_executable(win_tests ${SFX_WIN_TEST_SOURCES})
-# The main routine is tests/support/win_test_main.cpp: GoogleTest with the
-# listener that resets the engine's state around every test.
-target_link_libraries(win_tests PRIVATE sfxcore gtest gdi32 user32)
-target_link_options(win_tests PRIVATE ${SFX_STATIC_LINK})
-target_compile_definitions(win_tests PRIVATE SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
-add_dependencies(win_tests win_fixtures)
+file(GLOB SFX_WIN_SUPPORT_SOURCES CONFIGURE_DEPENDS ${SFX_ROOT}/tests/support/win_*.cpp)
+file(GLOB SFX_WIN_TEST_SOURCES CONFIGURE_DEPENDS ${SFX_ROOT}/tests/win/*.cpp)
+file(GLOB SFX_DRIVE_TEST_SOURCES CONFIGURE_DEPENDS ${SFX_ROOT}/tests/drives/*.cpp)
+# win_tests, and drive_tests: the tests that redefine the prefix's drive
+# letters, which every Wine process shares, so they run alone.
+foreach(program win_tests drive_tests)
+  if(program STREQUAL "win_tests")
+    add_executable(${program} ${SFX_WIN_TEST_SOURCES} ${SFX_WIN_SUPPORT_SOURCES})
+  else()
+    add_executable(${program} ${SFX_DRIVE_TEST_SOURCES} ${SFX_WIN_SUPPORT_SOURCES})
+  endif()
+  # The main routine is tests/support/win_test_main.cpp: GoogleTest with the
+  # listener that resets the engine's state around every test.
+  target_link_libraries(${program} PRIVATE sfxcore gtest gdi32 user32)
+  target_link_options(${program} PRIVATE ${SFX_STATIC_LINK})
+  target_compile_definitions(${program} PRIVATE SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
+  add_dependencies(${program} win_fixtures)
+endforeach()
 
 # A stand-in for an outside program the stub starts; it records how it was
 # started.
@@ -78,6 +87,8 @@ set(SFX_WIN_TEST_ENVIRONMENT "TZ=IST-5:30")
 
 include(${SFX_ROOT}/cmake/test_programs.cmake)
 sfx_add_gtest_program(win_tests ENVIRONMENT "${SFX_WIN_TEST_ENVIRONMENT}"
+  DISCOVERY DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+sfx_add_gtest_program(drive_tests SERIAL ENVIRONMENT "${SFX_WIN_TEST_ENVIRONMENT}"
   DISCOVERY DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 # Folder-name checks under a double-byte code page (Wine takes it from the locale variables).
 add_test(NAME DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefused_cp932

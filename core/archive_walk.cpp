@@ -175,13 +175,13 @@ void process_local_header() {
   const uint32_t name_length = entry_header.name_length;
   if (name_length > MAX_ENTRY_NAME_LENGTH) fatal_error(message_text(MSG_NAME_TOO_LONG));
   read_name_bytes(name_length, output_path);
-  skip_input_bytes(entry_header.extra_length);
+  skip_entry_bytes(entry_header.extra_length);
   copy_text(current_output_name, output_path, sizeof current_output_name);
 
   if (is_folder_name(output_path, name_length)) {
     create_output_folders(FOLDER_ENTRY);
     // A folder has no data to write; whatever it carries is passed over.
-    skip_input_bytes(entry_header.compressed_size);
+    skip_entry_bytes(entry_header.compressed_size);
   } else {
     compose_output_path();
     create_output_folders(FILE_ENTRY);
@@ -190,10 +190,10 @@ void process_local_header() {
       extract_entry_data();
     } else {
       // Declined: the whole data, an encryption header included.
-      skip_input_bytes(entry_header.compressed_size);
+      skip_entry_bytes(entry_header.compressed_size);
     }
   }
-  if (check_byte_from_time) skip_input_bytes(DATA_DESCRIPTOR_SIZE);
+  if (check_byte_from_time) skip_entry_bytes(DATA_DESCRIPTOR_SIZE);
 }
 
 void skip_central_header() {

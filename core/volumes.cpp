@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "core/archive_walk.h"
 #include "core/disk_names.h"
 #include "core/message_buffer.h"
 #include "core/messages.h"
@@ -12,16 +13,14 @@
 #include "core/recovery.h"
 #include "core/dialog_link.h"
 
-enum : uint16_t { NO_DISK_NUMBER = 0xFFFF };
 enum { VOLUME_LABEL_SIZE = 32 };
+static const uint32_t READ_FAILED = 0xFFFFFFFFu;  // _lread's answer to an error
 enum { MSG_INSERT_DISK = 1, MSG_INSERT_LAST_DISK = 2, MSG_DISK_MISSING = 4 };
 
 uint16_t current_disk = 1;
 uint32_t multi_disk_set;
 uint32_t disks_named_exe;
 
-// The disk number of the volume label "PKBACK#", a blank or a dot, and the
-// number; NO_DISK_NUMBER when the drive has no such label.
 uint16_t read_volume_disk_number(const char *drive_root) {
   char label[VOLUME_LABEL_SIZE] = {};
   if (!GetVolumeInformationA(drive_root, label, sizeof label, nullptr, nullptr, nullptr, nullptr,
@@ -82,4 +81,43 @@ void switch_to_disk(uint16_t wanted, uint32_t exe_files) {
   HFILE file = _lopen(disk_path, OF_READ | OF_SHARE_DENY_WRITE);
   if (file == HFILE_ERROR) fatal_header_corrupt();
   input_file = file;
+}
+
+static void switch_to_next_disk() {
+  switch_to_disk(static_cast<uint16_t>(current_disk + 1), disks_named_exe);
+}
+
+uint32_t read_entry_bytes(void *buffer, uint32_t count) {
+  uint8_t *const bytes = static_cast<uint8_t *>(buffer);
+  uint32_t got = _lread(input_file, bytes, count);
+  if (!multi_disk_set || got == READ_FAILED) return got;
+  // Each further disk must bring something, so a set that has ended stops
+  // here instead of asking for disk after disk.
+  while (got < count) {
+    switch_to_next_disk();
+    const uint32_t n = _lread(input_file, bytes + got, count - got);
+    if (n == READ_FAILED) return n;
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+void skip_entry_bytes(uint32_t count) {
+  if (!multi_disk_set) {
+    skip_input_bytes(count);
+    return;
+  }
+  for (;;) {
+    const LONG current = _llseek(input_file, 0, FILE_CURRENT);
+    const LONG end = _llseek(input_file, 0, FILE_END);
+    if (current < 0 || end < 0) fatal_read_error(READ_ERR_DATA);
+    const uint32_t left = end > current ? static_cast<uint32_t>(end - current) : 0;
+    if (count <= left) {
+      _llseek(input_file, current + static_cast<LONG>(count), FILE_BEGIN);
+      return;
+    }
+    count -= left;
+    switch_to_next_disk();
+  }
 }

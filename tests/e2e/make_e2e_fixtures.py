@@ -6,22 +6,30 @@ Usage: make_e2e_fixtures.py STUB.exe ARCHIVES_DIR OUT_DIR
 ARCHIVES_DIR holds the archives that tests/fixtures/make_archives.py made
 (zip and python's zipfile). Besides the wrapped files, OUT_DIR gets
 large.zip, an archive big enough that the meter is shown from the start, and
-the contents of its files under large/.
+the contents of its files under large/, and multi-disk sets under
+disks/<set>/<disk number>/, each disk's folder with the files that disk
+holds (its label is the tests' to write).
 """
 import argparse
 import os
 import random
 import shutil
+import subprocess
 import sys
+import tempfile
 import zipfile
 from pathlib import Path
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
 import make_sfx  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "fixtures"))
+from make_archives import local_headers  # noqa: E402
 
 SETUP_TITLE, CUSTOM_CAPTION, PASSWORD, AUTO = 0x40000, 0x10, 0x100, 0x200
 CRC_AFTER_HEADERS, PROMPT_ASKS, PROMPT_OK_CANCEL = 0x800, 0x80000, 0x100000
+MULTI_DISK, EXE_DISKS = 0x1000, 0x8000
+SPAN_MARKER = b"PK\x07\x08"
 INFO_TEXT = "Made by the end-to-end tests.\nSecond line."
 LARGE_FILES = 3
 LARGE_FILE_SIZE = 700_000
@@ -32,7 +40,8 @@ def options(**changes):
     parser_defaults = dict(flags=0, folder="", reserved="", prompt="", caption="", info=INFO_TEXT,
                            no_text_block=False, no_crc=False, no_end_check=False,
                            incomplete=False, move_entry_point=0, move_end_record=0,
-                           archive_offset=None, append=0, change_byte=None, lfanew=None)
+                           archive_offset=None, append=0, change_byte=None, lfanew=None,
+                           spanned=False, total=0)
     parser_defaults.update(changes)
     return argparse.Namespace(**parser_defaults)
 
@@ -47,6 +56,91 @@ def make_large(out):
             content = rng.randbytes(LARGE_FILE_SIZE)
             (folder / name).write_bytes(content)
             z.writestr(zipfile.ZipInfo(name, (2015, 5, 5, 5, 5, 4)), content)
+
+
+def zip_split(archive):
+    """The parts of archive as zip -s 64k splits it: .z01, .z02, ... .zip."""
+    with tempfile.TemporaryDirectory() as work:
+        target = Path(work) / "set.zip"
+        subprocess.run(["zip", "-q", str(archive), "--out", str(target), "-s", "64k"], check=True)
+        parts = sorted(Path(work).glob("set.z[0-9]*")) + [target]
+        return [p.read_bytes() for p in parts]
+
+
+def cut_parts(archive):
+    """py_stored.zip behind the spanning marker, cut by hand at the places a
+    disk's end is hard on the reader. A signature or local header that a disk
+    ends in is read whole again from the next disk, so the next disk repeats
+    it; entry data go on where the last disk stopped."""
+    data = SPAN_MARKER + archive
+    entries = {name: (len(SPAN_MARKER) + at, len(SPAN_MARKER) + data_at, size)
+               for at, name, _, _, size, data_at in local_headers(archive)}
+    guide, rand = entries["docs/guide.txt"], entries["docs/deep/level/random.bin"]
+    header = entries["exact2049.bin"][0]
+    signature = entries["readme.txt"][0]
+    ranges = [
+        # A data cut in the middle of a refill: the first read gets 1000 bytes.
+        (0, rand[1] + 1000),
+        # A data cut that a refill meets with 0 bytes: 2048-byte reads from
+        # the data's start end exactly at it.
+        (rand[1] + 1000, guide[1] + 5 * 2048),
+        # Disk ends with a signature and 10 bytes of its local header ...
+        (guide[1] + 5 * 2048, header + 14),
+        # ... and with 2 bytes of a signature; four unknown bytes follow.
+        (header + 4, signature + 2),
+        (signature, len(data)),
+    ]
+    assert all(a < b for a, b in ranges) and rand[0] < guide[0] < header < signature
+    parts = [data[a:b] for a, b in ranges]
+    parts[4] = b"JUNK" + parts[4]
+    return parts
+
+
+def encrypted_parts(archive):
+    """zip_encrypted.zip (zip -P: encryption headers and data descriptors)
+    cut inside an encryption header and inside a data descriptor."""
+    data = SPAN_MARKER + archive
+    entries = {name: (len(SPAN_MARKER) + data_at, size)
+               for _, name, _, _, size, data_at in local_headers(archive)}
+    guide, rand = entries["docs/guide.txt"], entries["docs/deep/level/random.bin"]
+    cuts = [0] + sorted([guide[0] + 5, rand[0] + rand[1] + 7]) + [len(data)]
+    return [data[a:b] for a, b in zip(cuts, cuts[1:])]
+
+
+def write_set(out, name, stub, parts, total, program, flags, **changes):
+    """The disks of a set: with EXE_DISKS the program file of disk 1 holds
+    the first part behind the text block and every later disk a file of the
+    program's name with the next part; else each disk holds a ".ZIP" file
+    with its part and disk 1 also the program."""
+    stem = program.rsplit(".", 1)[0]
+    opts = options(flags=MULTI_DISK | flags, spanned=True, total=total, **changes)
+    for number, part in enumerate(parts, 1):
+        disk = out / "disks" / name / str(number)
+        disk.mkdir(parents=True)
+        if flags & EXE_DISKS:
+            data = make_sfx.build(stub, part, opts) if number == 1 else part
+            (disk / program).write_bytes(data)
+        else:
+            if number == 1:
+                (disk / program).write_bytes(make_sfx.build(stub, b"", opts))
+            (disk / (stem + ".ZIP")).write_bytes(part)
+
+
+def make_disk_sets(out, stub, archives):
+    def source(name):
+        data = (archives / name).read_bytes()
+        return data, make_sfx.total_size(data)
+
+    _, deflated_total = source("zip_deflated.zip")
+    stored, stored_total = source("py_stored.zip")
+    encrypted, encrypted_total = source("zip_encrypted.zip")
+    write_set(out, "zip_disks", stub, zip_split(archives / "zip_deflated.zip"), deflated_total,
+              "my.setup.exe", 0)
+    write_set(out, "exe_disks", stub, zip_split(archives / "py_stored.zip"), stored_total,
+              "SETUP.EXE", EXE_DISKS)
+    write_set(out, "cut_disks", stub, cut_parts(stored), stored_total, "SETUP.EXE", 0)
+    write_set(out, "enc_disks", stub, encrypted_parts(encrypted), encrypted_total, "SETUP.EXE",
+              EXE_DISKS | PASSWORD)
 
 
 def main():
@@ -96,6 +190,7 @@ def main():
         if archive not in archive_bytes:
             archive_bytes[archive] = archive.read_bytes()
         (out / name).write_bytes(make_sfx.build(stub, archive_bytes[archive], opts))
+    make_disk_sets(out, stub, archives)
     os.utime(out, None)
 
 

@@ -28,6 +28,7 @@
 namespace {
 
 struct snapshot {
+  DWORD drives;  // the drive letters defined
   std::string current_folder;
   std::string tmp, temp;
   std::vector<std::string> temp_names;
@@ -161,6 +162,7 @@ void engine_state_reset() {
 
 void engine_state_snapshot() {
   before.current_folder = current_folder();
+  before.drives = GetLogicalDrives();
   before.tmp = environment("TMP");
   before.temp = environment("TEMP");
   before.temp_names = folder_names(process_temp_folder());
@@ -176,6 +178,7 @@ std::vector<std::string> engine_state_leftovers() {
   if (output_file != 0) left.push_back("output_file still open");
   if (input_file != 0) left.push_back("input_file still open");
   if (memory_mode != 0) left.push_back("memory_mode still 1");
+  if (GetLogicalDrives() != before.drives) left.push_back("drive letters changed");
   if (current_folder() != before.current_folder)
     left.push_back("current folder changed to " + current_folder());
   if (environment("TMP") != before.tmp) left.push_back("TMP changed to " + environment("TMP"));

@@ -120,7 +120,9 @@ def build(stub, archive, args):
     if len(text) + pad <= TEXT_BLOCK_MAX:
         text += b"\0" * pad
     archive_at = section_at + len(text)
-    shifted, end_in_archive = shift_archive(archive, archive_at)
+    spanned = getattr(args, "spanned", False)
+    # A disk of a spanned set holds its part of the archive as it is.
+    shifted, end_in_archive = (archive, 0) if spanned else shift_archive(archive, archive_at)
     raw = text + shifted
     data += raw
 
@@ -139,8 +141,8 @@ def build(stub, archive, args):
     fields = {
         CFG_ARCHIVE: archive_at if args.archive_offset is None else args.archive_offset,
         CFG_TEXT: 0 if args.no_text_block else section_at,
-        CFG_END: 0 if args.no_end_check else end_record + args.move_end_record,
-        CFG_TOTAL: total_size(archive),
+        CFG_END: 0 if args.no_end_check or spanned else end_record + args.move_end_record,
+        CFG_TOTAL: args.total if spanned else total_size(archive),
         CFG_FLAGS: args.flags,
         CFG_ENTRY: (pe.entry_point + args.move_entry_point) & 0xFFFFFFFF,
     }
