@@ -102,3 +102,22 @@ set_tests_properties(DefaultFolder.DoubleByteCharactersHoldingASeparatorAreRefus
 # The stub as shipped holds the configuration marker once and no ZIP signature.
 add_test(NAME stub_image_scan
   COMMAND ${Python3_EXECUTABLE} ${SFX_ROOT}/tests/scan_image.py $<TARGET_FILE:sfx_stub>)
+
+# ---- benchmark against zlib for the same target (not a test) ----
+# The decoder and the CRC-32 compiled as in the shipped stub, with the host
+# stand-ins for the rest of the core; zlib from libz-mingw-w64-dev.
+find_library(SFX_MINGW_ZLIB NAMES libz.a)
+if(SFX_MINGW_ZLIB)
+  add_library(win_bench_decoder OBJECT EXCLUDE_FROM_ALL
+    ${SFX_ROOT}/inflate/decoding_tables.cpp ${SFX_ROOT}/inflate/stream.cpp
+    ${SFX_ROOT}/inflate/symbols.cpp ${SFX_ROOT}/inflate/block_headers.cpp
+    ${SFX_ROOT}/core/crc32.cpp)
+  target_compile_options(win_bench_decoder PRIVATE ${SFX_STUB_FLAGS})
+  add_executable(win_inflate_bench ${SFX_ROOT}/bench/win_inflate_bench.cpp
+    ${SFX_ROOT}/core/byte_routines.cpp ${SFX_ROOT}/tests/support/host_core_stubs.cpp
+    $<TARGET_OBJECTS:win_bench_decoder>)
+  target_compile_options(win_inflate_bench PRIVATE -O2)
+  target_link_libraries(win_inflate_bench PRIVATE ${SFX_MINGW_ZLIB})
+  target_link_options(win_inflate_bench PRIVATE ${SFX_STATIC_LINK})
+  set_target_properties(win_inflate_bench PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endif()

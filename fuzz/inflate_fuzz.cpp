@@ -1,8 +1,16 @@
 // Fuzz target: arbitrary bytes through the decoder, in memory mode with an
 // exactly sized destination or through the output buffer in small reads,
-// sometimes with a failing table allocation. Checks: a result of 0, 1 or 2,
-// no table left allocated, and, whenever zlib decodes the same bytes as a
-// whole stream that fits, a result of 0 with the same output.
+// sometimes with a failing table allocation. The window and the byte cell are
+// cleared before every input, so each finding reproduces from its input
+// alone. Checks: a result of 0, 1 or 2 and no table left allocated; whenever
+// zlib decodes the same bytes as a whole stream that fits, a result of 0 with
+// the same output; and whenever this decoder accepts a stream, the same output
+// from zlib, which is given what this decoder takes for granted: a window of
+// zeros before the stream's first byte, and the stream's last byte once more
+// (a final lookup may reach one byte past the data). Two header forms that
+// this decoder accepts and zlib refuses are let through on zlib's message: a
+// code-length code of a single code of length 1, and a repeat code 16 as a
+// block's first code length.
 #include <setjmp.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -12,15 +20,21 @@
 #include <vector>
 
 #include "core/recovery.h"
+#include "inflate/decoder_state.h"
 #include "inflate/inflate.h"
 #include "tests/support/host_core.h"
 
-// zlib's raw inflate of data: true when a whole stream ends within limit bytes.
-static bool reference_inflate(const uint8_t *data, size_t size, size_t limit,
-                              std::vector<uint8_t> *out) {
+// zlib's raw inflate of data: true when a whole stream ends within limit
+// bytes. With zero_window, zlib starts from a dictionary of 32768 zeros.
+static bool reference_inflate(const uint8_t *data, size_t size, size_t limit, bool zero_window,
+                              std::vector<uint8_t> *out, const char **message = nullptr) {
   z_stream s;
   memset(&s, 0, sizeof s);
   if (inflateInit2(&s, -15) != Z_OK) return false;
+  if (zero_window) {
+    static const uint8_t zeros[WINDOW_SIZE] = {};
+    inflateSetDictionary(&s, zeros, sizeof zeros);
+  }
   out->clear();
   s.next_in = const_cast<Bytef *>(data);
   s.avail_in = static_cast<uInt>(size);
@@ -33,6 +47,7 @@ static bool reference_inflate(const uint8_t *data, size_t size, size_t limit,
     out->insert(out->end(), chunk, chunk + (sizeof chunk - s.avail_out));
     if (rc == Z_OK && s.avail_in == 0 && s.avail_out != 0) break;  // input ended early
   }
+  if (message != nullptr) *message = s.msg;
   inflateEnd(&s);
   return rc == Z_STREAM_END && out->size() <= limit;
 }
@@ -47,6 +62,8 @@ static void check(bool condition, const char *what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 2) return 0;
   host_init();
+  memset(sliding_window, 0, WINDOW_ALLOCATION);
+  input_byte = 0;
   const uint8_t mode = data[0];
   const uint8_t parameter = data[1];
   data += 2;
@@ -57,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const size_t room = memory ? static_cast<size_t>(mode >> 2) * 4099 : 1u << 24;
 
   std::vector<uint8_t> expected;
-  const bool reference_ok = !fail_allocation && reference_inflate(data, size, room, &expected);
+  const bool reference_ok =
+      !fail_allocation && reference_inflate(data, size, room, false, &expected);
 
   jmp_buf point;
   volatile int result = -1;
@@ -89,6 +107,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t *ours = memory ? destination : out.data();
     check(expected.empty() || memcmp(ours, expected.data(), expected.size()) == 0,
           "output differs from zlib's");
+  }
+  if (result == 0 && !fail_allocation) {
+    // The other direction: what this decoder accepts, zlib decodes alike.
+    const uint8_t *ours = memory ? destination : out.data();
+    std::vector<uint8_t> padded(data, data + size);
+    padded.push_back(size != 0 ? data[size - 1] : 0);
+    const char *message = nullptr;
+    if (!reference_inflate(padded.data(), padded.size(), written, true, &expected, &message)) {
+      check(message != nullptr && (strcmp(message, "invalid code lengths set") == 0 ||
+                                   strcmp(message, "invalid bit length repeat") == 0),
+            "we accept what zlib rejects");
+    } else {
+      check(written == expected.size(), "accepted: output length differs from zlib's");
+      check(expected.empty() || memcmp(ours, expected.data(), expected.size()) == 0,
+            "accepted: output differs from zlib's");
+    }
   }
   free(destination);
   return 0;

@@ -96,22 +96,13 @@ int32_t decode_dynamic_block() {
       lengths[stored++] = previous;
       continue;
     }
-    uint32_t repeat;
-    uint16_t repeated;
-    int ok;
-    if (symbol == 16) {
-      ok = read_field(&buffer, &count, 2, &repeat);
-      repeat += 3;
-      repeated = previous;
-    } else if (symbol == 17) {
-      ok = read_field(&buffer, &count, 3, &repeat);
-      repeat += 3;
-      repeated = 0;
-    } else {
-      ok = read_field(&buffer, &count, 7, &repeat);
-      repeat += 11;
-      repeated = 0;
-    }
+    // Symbol 16 repeats the previous length 3 to 6 times, 17 and 18 store
+    // 3 to 10 and 11 to 138 zeros.
+    const uint32_t field_bits = symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
+    uint32_t repeat = 0;
+    const int ok = read_field(&buffer, &count, field_bits, &repeat);
+    repeat += symbol == 18 ? 11 : 3;
+    const uint16_t repeated = symbol == 16 ? previous : 0;
     if (!ok || stored + repeat > total) {
       free_decoding_tables(code_length_table);
       return RESULT_BAD_DATA;

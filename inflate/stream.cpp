@@ -18,12 +18,12 @@ int drain_window(uint32_t count) {
     // what still fits and report bad data.
     const uint32_t room = static_cast<uint32_t>(output_limit - output_cursor);
     if (piece > room) {
-      copy_buffer(output_cursor, source, room);
+      __builtin_memcpy(output_cursor, source, room);
       output_cursor += room;
       output_count += room;
       return 1;
     }
-    copy_buffer(output_cursor, source, piece);
+    __builtin_memcpy(output_cursor, source, piece);
     output_cursor += piece;
     source += piece;
     output_count += piece;
@@ -47,14 +47,31 @@ int32_t copy_stored_block() {
   if (length != (~buffer & 0xFFFF)) return RESULT_BAD_DATA;
   drop_bits(&buffer, &count, 16);
 
-  for (uint32_t i = 0; i < length; ++i) {
-    if (!need_bits(&buffer, &count, 8)) return RESULT_BAD_DATA;
-    window[position++] = static_cast<uint8_t>(buffer);
+  uint32_t left = length;
+  while (left != 0) {
+    // With no bits buffered, the bytes at input_cursor are the block's next
+    // bytes: move as many as are there at once, as the byte-at-a-time input
+    // would take them, up to the window's end.
+    uint32_t run = static_cast<uint32_t>(input_available);
+    if (count == 0 && run != 0) {
+      if (run > left) run = left;
+      if (run > WINDOW_SIZE - position) run = WINDOW_SIZE - position;
+      __builtin_memcpy(window + position, input_cursor, run);
+      input_cursor += run;
+      input_available -= static_cast<int32_t>(run);
+      input_byte = input_cursor[-1];
+      position += run;
+      left -= run;
+    } else {
+      if (!need_bits(&buffer, &count, 8)) return RESULT_BAD_DATA;
+      window[position++] = static_cast<uint8_t>(buffer);
+      drop_bits(&buffer, &count, 8);
+      --left;
+    }
     if (position == WINDOW_SIZE) {
       if (drain_window(WINDOW_SIZE)) return RESULT_BAD_DATA;
       position = 0;
     }
-    drop_bits(&buffer, &count, 8);
   }
 
   bit_buffer = buffer;

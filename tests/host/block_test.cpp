@@ -367,4 +367,15 @@ TEST_F(Blocks, FailedAllocationInAStreamFreesEveryTable) {
   }
 }
 
+// A dynamic header cut short anywhere, the run-length coded code lengths
+// included (a repeat symbol whose count field is past the data): result 1.
+TEST_F(Blocks, DynamicHeaderCutShort) {
+  const std::vector<uint8_t> stream = zlib_deflate(text_data(3000, 5), 9);
+  ASSERT_GT(stream.size(), 60u);
+  for (size_t cut = 0; cut < 48; ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(decode(std::vector<uint8_t>(stream.begin(), stream.begin() + cut)), 1);
+  }
+}
+
 }  // namespace

@@ -46,7 +46,7 @@ TEST(Crc32, PiecesGiveTheSameCrcAsZlib) {
   const uint32_t expected =
       static_cast<uint32_t>(crc32(0L, data.data(), static_cast<uInt>(data.size())));
   EXPECT_EQ(crc_of(data.data(), static_cast<uint32_t>(data.size())), expected);
-  for (uint32_t piece : {1u, 3u, 2048u, 4099u}) {
+  for (uint32_t piece : {1u, 3u, 7u, 8u, 13u, 2048u, 4099u}) {
     crc32_register = 0xFFFFFFFFu;
     for (size_t at = 0; at < data.size(); at += piece) {
       uint32_t n = static_cast<uint32_t>(std::min<size_t>(piece, data.size() - at));

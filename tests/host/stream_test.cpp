@@ -327,4 +327,42 @@ TEST_F(Stream, MemoryModeStaysInsideItsRoom) {
             std::vector<uint8_t>(guard, 0xEE));
 }
 
+// The decoder takes its input a word at a time while plenty is left and a
+// byte at a time near the end of each read; whatever the read size, the
+// output and the answers past the end of the data stay the same.
+TEST_F(Stream, ReadSizesDoNotChangeTheResult) {
+  const std::vector<uint8_t> text = text_data(100000, 31);
+  const std::vector<uint8_t> binary = binary_data(100000, 32);
+  const struct {
+    const char *name;
+    const std::vector<uint8_t> &original;
+    std::vector<uint8_t> stream;
+  } cases[] = {
+      {"text -1", text, zlib_deflate(text, 1)},
+      {"text -9", text, zlib_deflate(text, 9)},
+      {"binary -6", binary, zlib_deflate(binary, 6)},
+      {"huffman only", binary, zlib_deflate(binary, 6, Z_HUFFMAN_ONLY)},
+      {"fixed", text, zlib_deflate(text, 6, Z_FIXED)},
+      {"stored", binary, zlib_deflate(binary, 0)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(decode(c.stream, 1), 0);
+    EXPECT_EQ(out_, c.original);
+    const uint32_t end_answers = host_end_answers;
+    for (uint32_t read_size : {2u, 15u, 16u, 17u, 18u, 33u, 1000u, 2048u}) {
+      SCOPED_TRACE(read_size);
+      EXPECT_EQ(decode(c.stream, read_size), 0);
+      EXPECT_EQ(out_, c.original);
+      EXPECT_EQ(host_end_answers, end_answers);
+    }
+    std::vector<uint8_t> destination(c.original.size());
+    size_t written = 0;
+    EXPECT_EQ(host_inflate_memory(c.stream.data(), c.stream.size(), destination.data(),
+                                  destination.size(), &written),
+              0);
+    EXPECT_EQ(destination, c.original);
+  }
+}
+
 }  // namespace

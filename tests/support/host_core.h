@@ -15,6 +15,8 @@ extern std::vector<uint8_t> host_output;
 extern uint32_t host_flush_count;
 // When false, flushes only reset the output buffer (benchmark).
 extern bool host_collect_output;
+// When true, flushes also run crc32_update over the buffer, as the core's do.
+extern bool host_crc_output;
 
 // Serves data through refill_input_buffer in reads of at most read_size
 // (1 to 2048) bytes; memory mode off; input_available 0.

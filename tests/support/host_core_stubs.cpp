@@ -5,6 +5,7 @@
 
 #include "core/block_memory.h"
 #include "core/byte_source.h"
+#include "core/crc32.h"
 #include "core/output_buffer.h"
 #include "core/recovery.h"
 #include "inflate/inflate.h"
@@ -33,6 +34,7 @@ const char no_memory_for_resources_text[] = "no memory for resources";
 std::vector<uint8_t> host_output;
 uint32_t host_flush_count;
 bool host_collect_output = true;
+bool host_crc_output = false;
 uint32_t host_end_answers;
 int32_t host_live_blocks;
 int64_t host_allocations;
@@ -96,6 +98,7 @@ void host_set_memory_output(uint8_t *destination, size_t room) {
 void flush_output_buffer() {
   ++host_flush_count;
   if (!memory_mode) {
+    if (host_crc_output) crc32_update(output_buffer, OUTPUT_BUFFER_SIZE);
     if (host_collect_output) {
       host_output.insert(host_output.end(), output_buffer, output_buffer + OUTPUT_BUFFER_SIZE);
     }
