@@ -15,6 +15,9 @@ add_custom_command(
   COMMAND Python3::Interpreter ${SFX_ROOT}/resources/pack_resources.py ${SFX_PACKED_RESOURCES}
   DEPENDS ${SFX_RESOURCE_INPUTS}
   COMMENT "Packing message table and dialog templates")
+# One target drives the packing; the two libraries that compile its output
+# wait for it, so a parallel build never runs the command twice at once.
+add_custom_target(sfx_packed_resources DEPENDS ${SFX_PACKED_RESOURCES})
 
 # Everything but the process entry and main routine, which only the stub has.
 set(SFX_ENTRY_SOURCE ${SFX_ROOT}/ui/sfx_main.cpp)
@@ -23,6 +26,7 @@ file(GLOB SFX_CORE_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM SFX_CORE_SOURCES ${SFX_ENTRY_SOURCE})
 add_library(sfxcore STATIC ${SFX_CORE_SOURCES} ${SFX_PACKED_RESOURCES})
 target_compile_options(sfxcore PRIVATE ${SFX_PRODUCT_FLAGS})
+add_dependencies(sfxcore sfx_packed_resources)
 
 # ---- the stub as shipped: built for size, without the C runtime's start-up ----
 # It imports only libraries that the system always takes from its own folder;
@@ -31,6 +35,7 @@ set(SFX_STUB_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
   -ffunction-sections -fno-ident)
 add_library(sfxstub_objects OBJECT ${SFX_CORE_SOURCES} ${SFX_ENTRY_SOURCE} ${SFX_PACKED_RESOURCES})
 target_compile_options(sfxstub_objects PRIVATE ${SFX_STUB_FLAGS})
+add_dependencies(sfxstub_objects sfx_packed_resources)
 add_executable(sfx_stub WIN32 $<TARGET_OBJECTS:sfxstub_objects>)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(SFX_ENTRY_SYMBOL _program_entry)

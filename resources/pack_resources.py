@@ -140,7 +140,7 @@ const uint8_t packed_password_dialog[] = {{
 const uint32_t packed_password_dialog_size = sizeof packed_password_dialog;
 """
     output = sys.argv[1]
-    tmp = output + ".tmp"
+    tmp = f"{output}.{os.getpid()}.tmp"
     with open(tmp, "w", encoding="ascii") as f:
         f.write(source)
     os.replace(tmp, output)
