@@ -31,10 +31,17 @@ add_dependencies(sfxcore sfx_packed_resources)
 # ---- the stub as shipped: built for size, without the C runtime's start-up ----
 # It imports only libraries that the system always takes from its own folder;
 # the shell is loaded at run time by its full path.
-set(SFX_STUB_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-  -ffunction-sections -fno-ident)
+# Code generation: on 32-bit Windows the system promises only 4-byte stack
+# alignment, and no frame pointer is needed; saying so saves about 1 KB.
+set(SFX_STUB_CODEGEN -Os -fomit-frame-pointer)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  list(APPEND SFX_STUB_CODEGEN -mpreferred-stack-boundary=2)
+endif()
+set(SFX_STUB_FLAGS ${SFX_STUB_CODEGEN} -fno-exceptions -fno-rtti
+  -fno-asynchronous-unwind-tables -ffunction-sections -fno-ident)
+# The stub is optimised as one unit at link time, which saves about 1 KB more.
 add_library(sfxstub_objects OBJECT ${SFX_CORE_SOURCES} ${SFX_ENTRY_SOURCE} ${SFX_PACKED_RESOURCES})
-target_compile_options(sfxstub_objects PRIVATE ${SFX_STUB_FLAGS})
+target_compile_options(sfxstub_objects PRIVATE ${SFX_STUB_FLAGS} -flto)
 add_dependencies(sfxstub_objects sfx_packed_resources)
 add_executable(sfx_stub WIN32 $<TARGET_OBJECTS:sfxstub_objects>)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -42,7 +49,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(SFX_ENTRY_SYMBOL program_entry)
 endif()
-target_link_options(sfx_stub PRIVATE -nostartfiles -nodefaultlibs -s
+target_link_options(sfx_stub PRIVATE ${SFX_STUB_CODEGEN} -flto -nostartfiles -nodefaultlibs -s
   -Wl,--gc-sections -Wl,-e,${SFX_ENTRY_SYMBOL} -Wl,--enable-stdcall-fixup)
 target_link_libraries(sfx_stub PRIVATE kernel32 user32 gdi32 advapi32 ole32 msvcrt gcc)
 
