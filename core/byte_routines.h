@@ -1,11 +1,11 @@
-// Byte routines used throughout the program: copy, compare and fill. The copy
-// is declared in inflate/decoder_host.h, for the decoder, and defined here.
+// Byte routines used throughout the program: copy, compare and fill.
 #pragma once
 #include <stdint.h>
 
-#include "inflate/decoder_host.h"
-
-// copy_buffer(destination, source, count): see inflate/decoder_host.h.
+// Copies count bytes forward, one at a time from the first to the last, so a
+// destination overlapping above the source repeats the source's first bytes.
+// Returns destination.
+void *copy_buffer(void *destination, const void *source, uint32_t count);
 
 // 1 at the first pair of bytes that differs (no byte behind it is read), 0 when
 // all count pairs are equal or count is 0.

@@ -64,10 +64,3 @@ extern const char not_enough_memory_text[];  // "not enough memory"
 // Shows text in the host's error box and leaves through its recovery point;
 // never returns.
 [[noreturn]] void fatal_error(const char *text);
-
-// ---- byte copy ---------------------------------------------------------
-
-// Copies count bytes forward, one at a time from the first to the last, so a
-// destination overlapping above the source repeats the source's first bytes.
-// Returns destination.
-void *copy_buffer(void *destination, const void *source, uint32_t count);
