@@ -31,15 +31,15 @@ add_dependencies(sfxcore sfx_packed_resources)
 # ---- the stub as shipped: built for size, without the C runtime's start-up ----
 # It imports only libraries that the system always takes from its own folder;
 # the shell is loaded at run time by its full path.
-# Code generation: on 32-bit Windows the system promises only 4-byte stack
-# alignment, and no frame pointer is needed; saying so saves about 1 KB.
+# Code generation: no frame pointer (about 1 KB less code), and on 32-bit
+# Windows only the 4-byte stack alignment that the system promises a callee.
 set(SFX_STUB_CODEGEN -Os -fomit-frame-pointer)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   list(APPEND SFX_STUB_CODEGEN -mpreferred-stack-boundary=2)
 endif()
 set(SFX_STUB_FLAGS ${SFX_STUB_CODEGEN} -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -ffunction-sections -fno-ident)
-# The stub is optimised as one unit at link time, which saves about 1 KB more.
+# The stub is optimised as one unit at link time, which saves about 2 KB more.
 add_library(sfxstub_objects OBJECT ${SFX_CORE_SOURCES} ${SFX_ENTRY_SOURCE} ${SFX_PACKED_RESOURCES})
 target_compile_options(sfxstub_objects PRIVATE ${SFX_STUB_FLAGS} -flto)
 add_dependencies(sfxstub_objects sfx_packed_resources)
