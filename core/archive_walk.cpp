@@ -91,18 +91,10 @@ static void position_input() {
   if (!seek_input_to(offset)) fatal_error(message_text(MSG_SEEK_FAILED));
 }
 
-int run_extraction() {
-  extracting = 1;
-  jmp_buf *const previous_point = recovery_point;
-  jmp_buf point;
-  int result = SET_RECOVERY_POINT(point);
-  if (result == 0) {
-    set_cursor(wait_cursor);
-    position_input();
-    walk_archive();
-  } else if (output_file != 0) {
-    // A failure or abort in the middle of an entry: the part written so far
-    // stays on disk.
+// Ends a run with its result: after a failure or abort in the middle of an
+// entry the output file is closed, and the part written so far stays on disk.
+static int end_run(jmp_buf *previous_point, int result) {
+  if (result != 0 && output_file != 0) {
     _lclose(output_file);
     output_file = 0;
   }
@@ -110,6 +102,20 @@ int run_extraction() {
   extracting = 0;
   recovery_point = previous_point;
   return result;
+}
+
+int run_extraction() {
+  extracting = 1;
+  jmp_buf *const previous_point = recovery_point;
+  jmp_buf point;
+  recovery_point = &point;
+  if (setjmp(point) == 0) {
+    set_cursor(wait_cursor);
+    position_input();
+    walk_archive();
+    return end_run(previous_point, 0);
+  }
+  return end_run(previous_point, recovery_code);
 }
 
 void walk_archive() {

@@ -13,6 +13,7 @@
 #include "core/dialog_link.h"
 
 jmp_buf *recovery_point;
+int recovery_code;
 
 const char message_title[] = "Ombrix Self-Extractor";
 const char header_corrupt_text[] =
@@ -33,6 +34,7 @@ void recover(int code) {
   // naming none makes it restore the registers directly, as on x86.
   reinterpret_cast<_JUMP_BUFFER *>(recovery_point)->Frame = 0;
 #endif
+  recovery_code = code;
   longjmp(*recovery_point, code);
 }
 

@@ -26,12 +26,16 @@ enum {
 };
 
 // The active recovery point: the main routine's, or the extraction driver's
-// while a run is under way. Owners arm it with SET_RECOVERY_POINT in their
-// own frame; it yields 0 when armed and the recovery code on a return there.
-// Null means that a failure ends the program after its box: the main routine
-// sets it so while its dialog runs.
+// while a run is under way. An owner points it at a jmp_buf in its own frame
+// and then calls setjmp on that buffer as the whole controlling expression of
+// an if or switch (the only places the language allows it), which yields 0
+// when armed and the recovery code on a return there. Null means that a
+// failure ends the program after its box: the main routine sets it so while
+// its dialog runs.
 extern jmp_buf *recovery_point;
-#define SET_RECOVERY_POINT(point) (recovery_point = &(point), setjmp(point))
+// The code of the last return to a recovery point, for its owner to read
+// after setjmp has given non-zero.
+extern int recovery_code;
 
 // Non-local return to the active recovery point with code; no box. With no
 // point armed the process ends with exit status 0.

@@ -24,10 +24,6 @@ static uint32_t read_u32(const uint8_t *p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint32_t pe_headers_size(const uint8_t *image) {
-  return read_u32(image + PE_OFFSET_FIELD) + PE_HEADERS_SIZE;
-}
-
 // The CRC over the copy of the file's front part; 0 with *ok 0 when the copy
 // is too short or damaged to check.
 static uint32_t stub_crc(uint8_t *copy, uint32_t length, const uint8_t *marker, int *ok) {

@@ -10,9 +10,6 @@
 // matches; every failure, a file too short or damaged to check included,
 // ends in fatal_header_corrupt. Needs input_file and the CRC table.
 void verify_stub_crc(uint32_t length, uint32_t expected, const uint8_t *marker);
-// The offset of the section table in a copy of the file that holds at least
-// its first 64 bytes: the PE header's offset + 248.
-uint32_t pe_headers_size(const uint8_t *image);
 // 1 when the entry point in the own file's executable header equals the
 // configured one, else 0 (also when the header cannot be read).
 int check_entry_point();

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<uint8_t> out;
   size_t written = 0;
   host_fatal_text.clear();
-  if (SET_RECOVERY_POINT(point) == 0) {
+  recovery_point = &point;
+  if (setjmp(point) == 0) {
     if (fail_allocation) host_fail_allocation(parameter);
     if (memory) {
       destination = static_cast<uint8_t *>(malloc(room == 0 ? 1 : room));

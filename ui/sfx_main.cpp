@@ -147,7 +147,8 @@ int sfx_main(HINSTANCE instance, HINSTANCE, char *arguments, int) {
   use_long_file_name(own_path);
 
   jmp_buf point;
-  if (SET_RECOVERY_POINT(point) != 0) return 0;
+  recovery_point = &point;
+  if (setjmp(point) != 0) return 0;
   initialise_extractor();
   if (!check_entry_point()) {
     MessageBoxA(main_dialog, message_text(MSG_ZIP_DAMAGED), message_title, MB_ICONERROR);
@@ -186,8 +187,9 @@ int sfx_main(HINSTANCE instance, HINSTANCE, char *arguments, int) {
 
   release_io_resources();
   release_message_table();
-  if (shell_module != nullptr) FreeLibrary(shell_module);
+  // COM goes before the shell that it may still hold objects of.
   if (SUCCEEDED(com)) CoUninitialize();
+  if (shell_module != nullptr) FreeLibrary(shell_module);
   return 0;
 }
 

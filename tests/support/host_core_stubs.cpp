@@ -149,7 +149,8 @@ void free_block(void *block) {
 bool host_leaves_through_recovery(const std::function<void()> &work) {
   jmp_buf point;
   jmp_buf *const outer = recovery_point;
-  if (SET_RECOVERY_POINT(point) == 0) {
+  recovery_point = &point;
+  if (setjmp(point) == 0) {
     work();
     recovery_point = outer;
     return false;

@@ -221,7 +221,8 @@ void engine_resources_ready() {
   if (message_base == nullptr) {
     // Start-up's own failures end in a box: none may come here.
     jmp_buf point;
-    if (SET_RECOVERY_POINT(point) == 0) load_message_table();
+    recovery_point = &point;
+    if (setjmp(point) == 0) load_message_table();
     recovery_point = nullptr;
   }
 }

@@ -94,7 +94,8 @@ std::string extractor_start(const char *archive, uint32_t total_size) {
   // Start-up's own failures would end in a box: answer it and report.
   box_watch_start({});
   jmp_buf point;
-  if (SET_RECOVERY_POINT(point) == 0) {
+  recovery_point = &point;
+  if (setjmp(point) == 0) {
     initialise_extractor();
   } else {
     ADD_FAILURE() << "start-up failed for " << path;

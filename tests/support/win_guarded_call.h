@@ -31,8 +31,13 @@ inline guarded_outcome guarded_call(const std::function<void()> &call,
   box_watch_start(answers);
   jmp_buf *const outer = recovery_point;
   jmp_buf point;
-  int code = SET_RECOVERY_POINT(point);
-  if (code == 0) call();
+  recovery_point = &point;
+  int code = 0;
+  if (setjmp(point) == 0) {
+    call();
+  } else {
+    code = recovery_code;
+  }
   // The point dies with this frame: the one before it is active again.
   recovery_point = outer;
   guarded_outcome outcome{code, box_watch_stop()};

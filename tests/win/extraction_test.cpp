@@ -172,8 +172,13 @@ TEST_F(ExtractorTest, FolderEntryWithDataIsPassedOver) {
 // check_write_and_poll under a recovery point: 0 when it returned.
 int guarded_write_check(int32_t written) {
   jmp_buf point;
-  const int code = SET_RECOVERY_POINT(point);
-  if (code == 0) check_write_and_poll(written);
+  recovery_point = &point;
+  int code = 0;
+  if (setjmp(point) == 0) {
+    check_write_and_poll(written);
+  } else {
+    code = recovery_code;
+  }
   recovery_point = nullptr;
   return code;
 }

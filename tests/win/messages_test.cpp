@@ -279,8 +279,13 @@ TEST(PasswordTemplate, ExpandsToTheDialogTheManagerAccepts) {
 std::vector<std::string> load_and_watch(const std::vector<uint8_t> &packed, int *recovered) {
   box_watch_start({IDOK});
   jmp_buf point;
-  *recovered = SET_RECOVERY_POINT(point);
-  if (*recovered == 0) load_message_block(packed.data(), static_cast<uint32_t>(packed.size()));
+  recovery_point = &point;
+  *recovered = 0;
+  if (setjmp(point) == 0) {
+    load_message_block(packed.data(), static_cast<uint32_t>(packed.size()));
+  } else {
+    *recovered = recovery_code;
+  }
   recovery_point = nullptr;
   return box_watch_stop();
 }
