@@ -7,8 +7,8 @@
 enum {
   CONFIG_BLOCK_SIZE = 60,
   TEXT_BLOCK_MAX_SIZE = 1256,
-  UNZIP_FOLDER_LENGTH = 260,    // characters, without the terminator
-  PROMPT_TEXT_LENGTH = 513,     // characters of the pre-extraction prompt
+  UNZIP_FOLDER_LENGTH = 260,  // characters, without the terminator
+  PROMPT_TEXT_LENGTH = 513,   // characters of the pre-extraction prompt
   PROMPT_TEXT_ALLOCATION = 514,
   CUSTOM_CAPTION_LENGTH = 64,
   CUSTOM_CAPTION_ALLOCATION = 65,
@@ -32,15 +32,15 @@ enum : uint32_t {
 
 #pragma pack(push, 1)
 struct sfx_config_block {
-  uint8_t cfg_marker[8];          // "KXJ\x01sfx\x02"
-  uint32_t cfg_stub_crc;          // 0: no stub CRC check
-  uint32_t cfg_archive_offset;    // absolute offset of the archive
-  uint32_t cfg_text_block_offset; // 0: no text block
-  int32_t cfg_end_record_offset;  // 0: no end-record check
-  uint32_t cfg_total_size;        // sum of the entries' uncompressed sizes
+  uint8_t cfg_marker[8];           // "KXJ\x01sfx\x02"
+  uint32_t cfg_stub_crc;           // 0: no stub CRC check
+  uint32_t cfg_archive_offset;     // absolute offset of the archive
+  uint32_t cfg_text_block_offset;  // 0: no text block
+  int32_t cfg_end_record_offset;   // 0: no end-record check
+  uint32_t cfg_total_size;         // sum of the entries' uncompressed sizes
   uint32_t cfg_flags;
   uint8_t cfg_reserved_a[10];
-  uint16_t cfg_complete;          // 0: the builder never completed the file
+  uint16_t cfg_complete;  // 0: the builder never completed the file
   uint8_t cfg_reserved_b[10];
   uint32_t cfg_entry_point;
   uint8_t cfg_reserved_c[2];
@@ -53,7 +53,7 @@ extern sfx_config_block config_block;
 
 // Destinations of the text block's strings.
 extern char unzip_folder[UNZIP_FOLDER_LENGTH + 1];
-extern char *prompt_text;     // null, or a 514-byte block with the prompt
+extern char *prompt_text;  // null, or a 514-byte block with the prompt
 extern char custom_caption[CUSTOM_CAPTION_ALLOCATION];
 extern char option_text[OPTION_TEXT_ALLOCATION];
 

@@ -4,9 +4,9 @@
 
 enum { MAX_PASSWORD_LENGTH = 254, ENCRYPTION_HEADER_SIZE = 12 };
 
-extern uint32_t crypt_keys[3];     // key0, key1, key2
-extern char *password;             // null until a password was typed
-extern uint32_t entry_encrypted;   // gp_flags bit 0 of the current entry
+extern uint32_t crypt_keys[3];         // key0, key1, key2
+extern char *password;                 // null until a password was typed
+extern uint32_t entry_encrypted;       // gp_flags bit 0 of the current entry
 extern uint32_t check_byte_from_time;  // gp_flags bit 3 of the current entry
 
 // Sets the three keys to their start values and updates them with text.

@@ -19,5 +19,5 @@ enum {
   METER_GET_POS = 0x0403
 };
 
-extern HWND main_dialog;       // null until the main dialog exists
-extern uint32_t meter_shown;   // 1 while the meter stands in the status line's place
+extern HWND main_dialog;      // null until the main dialog exists
+extern uint32_t meter_shown;  // 1 while the meter stands in the status line's place

@@ -5,7 +5,8 @@
 
 enum { MESSAGE_COUNT = 53, MESSAGE_BLOCK_SIZE = 5619, MAIN_DIALOG_TEMPLATE = 52 };
 
-extern const uint16_t message_offsets[MESSAGE_COUNT];  // every offset lies inside the 5619-byte block
+extern const uint16_t
+    message_offsets[MESSAGE_COUNT];  // every offset lies inside the 5619-byte block
 extern const uint8_t packed_messages[];
 extern const uint32_t packed_messages_size;
 extern char *message_base;

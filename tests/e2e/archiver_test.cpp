@@ -31,8 +31,7 @@ TEST_F(RunArchiver, StartsTheRegisteredProgramOnTheOwnFile) {
   const std::string archiver = folder + "\\archiver.exe";
   ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), archiver.c_str(), FALSE));
   const std::string exe = place("attended.exe", home.path());
-  for (const std::string &command :
-       {"\"" + archiver + "\" \"%1\"", archiver + " %1", archiver}) {
+  for (const std::string &command : {"\"" + archiver + "\" \"%1\"", archiver + " %1", archiver}) {
     registered_command key(command.c_str());
     run(exe);
     HWND dialog = main_dialog("attended.exe");

@@ -6,7 +6,9 @@
 
 const char *const kTitle = "Ombrix Self-Extractor";
 
-std::string e2e_file(const std::string &name) { return std::string(SFX_E2E_DIR) + "\\" + name; }
+std::string e2e_file(const std::string &name) {
+  return std::string(SFX_E2E_DIR) + "\\" + name;
+}
 
 std::string helper_file(const std::string &name) {
   char path[MAX_PATH];
@@ -46,7 +48,9 @@ temp_folder::temp_folder(const std::string &base) {
   } while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
-temp_folder::~temp_folder() { remove_tree(path_); }
+temp_folder::~temp_folder() {
+  remove_tree(path_);
+}
 
 void remove_tree(const std::string &path) {
   WIN32_FIND_DATAA found;
@@ -147,9 +151,8 @@ int archive_file_count(const std::string &archive) {
     FileTimeToLocalFileTime(&written, &local);
     FileTimeToDosDateTime(&local, &date, &time);
     if (date != row.date || time != row.time)
-      return ::testing::AssertionFailure()
-             << path << " has DOS date/time " << date << "/" << time << ", expected " << row.date
-             << "/" << row.time;
+      return ::testing::AssertionFailure() << path << " has DOS date/time " << date << "/" << time
+                                           << ", expected " << row.date << "/" << row.time;
   }
   return ::testing::AssertionSuccess();
 }
@@ -197,8 +200,8 @@ HWND StubTest::main_dialog(const std::string &file_name) {
   std::string shown = box_text(box);
   press(box, answer);
   if (shown != text)
-    return ::testing::AssertionFailure() << "box text \"" << shown << "\", expected \"" << text
-                                         << "\"";
+    return ::testing::AssertionFailure()
+           << "box text \"" << shown << "\", expected \"" << text << "\"";
   // The next box may carry the same title: wait until this one has gone.
   wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kWait);
   return ::testing::AssertionSuccess();
@@ -207,8 +210,8 @@ HWND StubTest::main_dialog(const std::string &file_name) {
 ::testing::AssertionResult StubTest::ends_cleanly() {
   DWORD code = 99;
   if (!programs_.back()->wait_exit(kWait, &code))
-    return ::testing::AssertionFailure() << "still running; windows open: "
-                                         << programs_.back()->window_titles().size();
+    return ::testing::AssertionFailure()
+           << "still running; windows open: " << programs_.back()->window_titles().size();
   if (code != 0) return ::testing::AssertionFailure() << "exit code " << code;
   return ::testing::AssertionSuccess();
 }

@@ -24,7 +24,8 @@ class Password : public StubTest {
       press(box, IDCANCEL);
     }
     wait_until([&] { return !IsWindow(box); }, kWait);
-    if (prompt != "This self-extracting Zip file is password protected.\n\nPlease type the &password:")
+    if (prompt !=
+        "This self-extracting Zip file is password protected.\n\nPlease type the &password:")
       return ::testing::AssertionFailure() << "prompt \"" << prompt << "\"";
     return ::testing::AssertionSuccess();
   }

@@ -21,7 +21,8 @@ HWND start_unzip_and_press_a_key(driven_program &program, HWND dialog) {
 // ends the run and the dialog, leaving what was written.
 TEST_F(Progress, LargeArchiveShowsTheMeterAndAbortsOnAKey) {
   temp_folder home, destination;
-  driven_program &program = run(place("large.exe", home.path()), {"", "", {{"TMP", destination.path()}}});
+  driven_program &program =
+      run(place("large.exe", home.path()), {"", "", {{"TMP", destination.path()}}});
   HWND dialog = main_dialog("large.exe");
   ASSERT_TRUE(dialog);
   HWND box = start_unzip_and_press_a_key(program, dialog);
@@ -40,7 +41,8 @@ TEST_F(Progress, LargeArchiveShowsTheMeterAndAbortsOnAKey) {
 // the run finish.
 TEST_F(Progress, SmallArchiveKeepsTheStatusLineAndGoesOnAfterNo) {
   temp_folder home, destination;
-  driven_program &program = run(place("small.exe", home.path()), {"", "", {{"TMP", destination.path()}}});
+  driven_program &program =
+      run(place("small.exe", home.path()), {"", "", {{"TMP", destination.path()}}});
   HWND dialog = main_dialog("small.exe");
   ASSERT_TRUE(dialog);
   HWND box = start_unzip_and_press_a_key(program, dialog);
@@ -62,7 +64,8 @@ TEST_F(Progress, SmallArchiveKeepsTheStatusLineAndGoesOnAfterNo) {
 // a second run would ask about every file the first one wrote.
 TEST_F(Progress, UnzipPostedDuringARunIsIgnored) {
   temp_folder home, destination;
-  driven_program &program = run(place("large.exe", home.path()), {"", "", {{"TMP", destination.path()}}});
+  driven_program &program =
+      run(place("large.exe", home.path()), {"", "", {{"TMP", destination.path()}}});
   HWND dialog = main_dialog("large.exe");
   ASSERT_TRUE(dialog);
   for (int i = 0; i < 3; ++i) press(dialog, CTL_UNZIP);

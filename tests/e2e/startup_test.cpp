@@ -177,9 +177,9 @@ TEST_F(Startup, Win32sIsRefused) {
     ~removed_at_exit() { RegDeleteKeyA(HKEY_CURRENT_USER, key); }
   } guard{key};
   HKEY app;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &app,
-                            nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &app, nullptr),
+      ERROR_SUCCESS);
   RegSetValueExA(app, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>("win31"), 6);
   RegCloseKey(app);
   temp_folder home;
@@ -188,7 +188,8 @@ TEST_F(Startup, Win32sIsRefused) {
   EXPECT_TRUE(answer_box(kInfo, IDOK));
   EXPECT_TRUE(ends_cleanly());
   run(exe);
-  EXPECT_TRUE(answer_box("This 32-bit self-extracting Zip file requires Windows 95, 98 or NT", IDOK));
+  EXPECT_TRUE(
+      answer_box("This 32-bit self-extracting Zip file requires Windows 95, 98 or NT", IDOK));
   EXPECT_TRUE(ends_cleanly());
 }
 

@@ -80,7 +80,9 @@ bool driven_program::start(const std::string &exe, const launch_options &options
                         &process_) != 0;
 }
 
-void driven_program::resume() { ResumeThread(process_.hThread); }
+void driven_program::resume() {
+  ResumeThread(process_.hThread);
+}
 
 bool driven_program::wait_exit(DWORD ms, DWORD *exit_code) {
   if (WaitForSingleObject(process_.hProcess, ms) != WAIT_OBJECT_0) return false;
@@ -122,10 +124,14 @@ std::string window_text(HWND window) {
   return std::string(text, length);
 }
 
-std::string item_text(HWND dialog, int id) { return window_text(GetDlgItem(dialog, id)); }
+std::string item_text(HWND dialog, int id) {
+  return window_text(GetDlgItem(dialog, id));
+}
 
 // The platform's message box keeps its text in a static control of this id.
-std::string box_text(HWND box) { return item_text(box, 0xFFFF); }
+std::string box_text(HWND box) {
+  return item_text(box, 0xFFFF);
+}
 
 bool item_visible(HWND dialog, int id) {
   HWND item = GetDlgItem(dialog, id);

@@ -10,7 +10,8 @@ TEST(MessageBoxWatch, ReadsTextAndPressesTheAnswer) {
   struct Case {
     UINT style;
     int answer;
-  } cases[] = {{MB_YESNOCANCEL, IDNO}, {MB_YESNO, IDYES}, {MB_OK, IDOK}, {MB_YESNOCANCEL, IDCANCEL}};
+  } cases[] = {
+      {MB_YESNOCANCEL, IDNO}, {MB_YESNO, IDYES}, {MB_OK, IDOK}, {MB_YESNOCANCEL, IDCANCEL}};
   for (const Case &c : cases) {
     box_watch_start({c.answer});
     int result = MessageBoxA(nullptr, "Line one\nline two", "Ombrix Self-Extractor", c.style);
