@@ -117,7 +117,13 @@ static __attribute__((noinline)) int copy_reference(uint8_t *window, uint32_t *p
 // finds too few bits in hand and at input_cursor together, however they are
 // split, and the wide input never reaches the last FAST_INPUT_MARGIN bytes.
 
+// The word is the machine's: 32 bits in the i686 stub, 64 on a 64-bit host.
+// A host build defines SFX_WIDE_BITS_32 to run the 32-bit path anywhere.
+#if defined(SFX_WIDE_BITS_32)
+typedef uint32_t wide_bits;
+#else
 typedef uintptr_t wide_bits;
+#endif
 enum {
   WIDE_BITS = sizeof(wide_bits) * 8,
   // Input bytes one symbol and its distance take at most (48 bits), plus one
