@@ -145,18 +145,32 @@ struct fixed_op {
   int length, distance;
 };
 
+void put_ops(bit_writer *w, const block_codes &codes, const std::vector<fixed_op> &ops) {
+  for (const fixed_op &op : ops) {
+    if (op.literal >= 0) {
+      put_symbol(w, codes, op.literal);
+    } else {
+      put_match(w, codes, op.length, op.distance);
+    }
+  }
+}
+
 std::vector<uint8_t> fixed_stream(const std::vector<fixed_op> &ops, bool end_block = true) {
   block_codes fixed = fixed_codes();
   bit_writer w;
   put_block_header(&w, 1, 1);
-  for (const fixed_op &op : ops) {
-    if (op.literal >= 0) {
-      put_symbol(&w, fixed, op.literal);
-    } else {
-      put_match(&w, fixed, op.length, op.distance);
-    }
-  }
+  put_ops(&w, fixed, ops);
   if (end_block) put_symbol(&w, fixed, 256);
+  return finish_bits(&w);
+}
+
+// The ops as one final dynamic block with the given codes.
+std::vector<uint8_t> dynamic_stream(const block_codes &codes, const std::vector<fixed_op> &ops) {
+  bit_writer w;
+  put_block_header(&w, 1, 2);
+  put_dynamic_header(&w, codes);
+  put_ops(&w, codes, ops);
+  put_symbol(&w, codes, 256);
   return finish_bits(&w);
 }
 
@@ -212,10 +226,13 @@ TEST_F(Stream, BackReferencesAcrossTheWindowEnd) {
 }
 
 // A back-reference of distance 32768 (the window's whole reach, which zlib
-// never emits) right after a short one: where the short one ends at the
-// window's end, where the far one straddles it, and in a row. The output is
-// compared with zlib's.
-TEST_F(Stream, FarReachRightAfterAShortBackReference) {
+// never emits) right after another one: a short one (copied byte by byte)
+// where it ends at the window's end, where the far one straddles it, and in a
+// row; one of distance 8 or more (copied a word at a time), mid-window and
+// where its source reaches the window's end one byte before its end. The far
+// one reads the bytes just past the other's end: no copy may write there. The
+// output is compared with zlib's.
+TEST_F(Stream, FarReachRightAfterAnotherBackReference) {
   struct {
     const char *name;
     std::vector<fixed_op> ops;
@@ -227,6 +244,13 @@ TEST_F(Stream, FarReachRightAfterAShortBackReference) {
       {"far ones in a row across two window ends",
        literals(33000, 23) + std::vector<fixed_op>(260, fixed_op{-1, 258, 32768}) +
            std::vector<fixed_op>{{-1, 4, 3}, {-1, 200, 32768}}},
+      {"distance 8, mid-window",
+       literals(33000, 24) + std::vector<fixed_op>{{-1, 13, 8}, {-1, 258, 32768}}},
+      {"distance 300, mid-window",
+       literals(40000, 25) + std::vector<fixed_op>{{-1, 21, 300}, {-1, 258, 32768}}},
+      // Written at position 5 from 32759: 9 bytes up to the source's window end, then 1.
+      {"distance 14, source cut at the window's end",
+       literals(65541, 26) + std::vector<fixed_op>{{-1, 10, 14}, {-1, 258, 32768}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,6 +261,54 @@ TEST_F(Stream, FarReachRightAfterAShortBackReference) {
     EXPECT_EQ(decode(stream), 0);
     EXPECT_EQ(out_, by_zlib);
   }
+}
+
+// With a 32-bit word the bit input holds at least 24 bits after its refill
+// before a distance code; a code of 15 bits and 13 extra bits take 28, so
+// the extra bits need another refill when fewer than 28 are in hand. Here
+// distance symbols 28 and 29 (13 extra bits each) have codes of 15 bits, and
+// their codes start at every bit offset within a byte: each reference (9 + 15
+// + 13 bits) and the two 9-bit literals after it take 55 bits. At a byte
+// boundary only 24 bits are in hand after that refill.
+TEST_F(Stream, FifteenBitDistanceCodesWithThirteenExtraBits) {
+  // Literals 0..225: 8 bits; literals 226..255, end of block, lengths: 9 bits.
+  // Distance symbols 0..13 (distances 1 to 128): 1 to 14 bits.
+  std::vector<int> distance_lengths(30, 0);
+  for (int s = 0; s < 14; ++s) distance_lengths[static_cast<size_t>(s)] = s + 1;
+  distance_lengths[28] = distance_lengths[29] = 15;
+  const block_codes codes = make_codes(complete_lengths(286), distance_lengths);
+
+  // Over 32768 bytes first, so that every distance reaches into the stream.
+  std::vector<fixed_op> ops = literals(200, 41);
+  uint32_t seed = 42;
+  for (int i = 0; i < 130; ++i)
+    ops.push_back({-1, 258, 1 + static_cast<int>(next_random(&seed) % 128)});
+  for (int i = 0; i < 16; ++i) {
+    const int extra = static_cast<int>(next_random(&seed) % 8192);
+    ops.push_back({-1, 3 + i % 8, (i % 2 == 0 ? 16385 : 24577) + extra});
+    ops.push_back({250, 0, 0});
+    ops.push_back({251, 0, 0});
+  }
+  // Enough input left after the last one for the word-at-a-time input.
+  ops = ops + literals(32, 43);
+  const std::vector<uint8_t> expected = expand(ops, {});
+  const std::vector<uint8_t> stream = dynamic_stream(codes, ops);
+  ASSERT_LT(stream.size(), 2048u);  // one read
+
+  std::vector<uint8_t> by_zlib;
+  ASSERT_TRUE(zlib_inflate(stream, &by_zlib));
+  EXPECT_EQ(by_zlib, expected);
+  for (uint32_t read_size : {2048u, 1u}) {
+    SCOPED_TRACE(read_size);
+    EXPECT_EQ(decode(stream, read_size), 0);
+    EXPECT_EQ(out_, expected);
+  }
+  std::vector<uint8_t> destination(expected.size());
+  size_t written = 0;
+  EXPECT_EQ(host_inflate_memory(stream.data(), stream.size(), destination.data(),
+                                destination.size(), &written),
+            0);
+  EXPECT_EQ(destination, expected);
 }
 
 TEST_F(Stream, DistancesBeforeTheStreamReadThePreviousStream) {
