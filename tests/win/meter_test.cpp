@@ -10,9 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "core/archive_walk.h"
+#include "core/config_block.h"
 #include "core/dialog_link.h"
+#include "core/entry_data.h"
 #include "core/messages.h"
+#include "core/status.h"
 #include "inflate/inflate.h"
+#include "ui/controls.h"
+#include "ui/main_dialog.h"
 #include "ui/meter.h"
 #include "tests/support/win_engine_state.h"
 
@@ -54,7 +59,15 @@ class MeterWindow : public ::testing::Test {
     width = client.right;
     height = client.bottom;
     HDC window_context = GetDC(meter);
-    HDC memory = CreateCompatibleDC(window_context);
+    std::vector<COLORREF> pixels = pixels_of(window_context, width, height);
+    ReleaseDC(meter, window_context);
+    return pixels;
+  }
+
+  // What a device context holds from its top left corner, one COLORREF per
+  // pixel.
+  static std::vector<COLORREF> pixels_of(HDC source, int width, int height) {
+    HDC memory = CreateCompatibleDC(source);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -64,7 +77,7 @@ class MeterWindow : public ::testing::Test {
     void *bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, window_context, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
     GdiFlush();
     std::vector<COLORREF> pixels(static_cast<size_t>(width) * height);
     const uint32_t *row = static_cast<const uint32_t *>(bits);
@@ -75,7 +88,6 @@ class MeterWindow : public ::testing::Test {
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(meter, window_context);
     return pixels;
   }
 
@@ -195,6 +207,66 @@ TEST_F(MeterWindow, CaptionNamesTheFileBeingUnzipped) {
   EXPECT_GE(caption_extent(), width - 8);
 }
 
+// The caption's top stands a quarter of the free height below the control's
+// top: the control's height less that of "X" in the meter font, the quarter
+// rounded down, so that a caption taller than the control starts above it.
+// The painted caption is compared with one drawn in the same font at that
+// height, pixel for pixel as to where there is ink.
+TEST_F(MeterWindow, CaptionStandsAQuarterOfTheFreeHeightDown) {
+  const COLORREF dark = GetSysColor(COLOR_HIGHLIGHT);
+  const COLORREF light = GetSysColor(COLOR_HIGHLIGHTTEXT);
+  char caption[UNZIPPING_TEXT_SIZE];
+  format_unzipping_text(caption);
+  const UINT length = static_cast<UINT>(lstrlenA(caption));
+
+  // A drawing context of the window's kind, for measuring and for the
+  // reference captions.
+  HDC window_context = GetDC(meter);
+  HDC reference = CreateCompatibleDC(window_context);
+  HFONT saved = select_meter_font(reference, nullptr, 1);
+  SIZE x_size = {};
+  ASSERT_TRUE(GetTextExtentPoint32A(reference, "X", 1, &x_size));
+  SetTextAlign(reference, TA_CENTER | TA_TOP);
+  SetBkColor(reference, light);
+  SetTextColor(reference, dark);
+
+  // The empty bar: the whole control is the unfilled part.
+  send(METER_SET_RANGE, 100);
+  send(METER_SET_POS, 0);
+  struct Case {
+    int free_height, top;
+  } cases[] = {{20, 5}, {7, 1}, {3, 0}, {-3, -1}};
+  for (const Case &c : cases) {
+    const int control_height = x_size.cy + c.free_height;
+    SCOPED_TRACE(testing::Message() << "height " << control_height << ", text " << x_size.cy);
+    SetWindowPos(meter, nullptr, 0, 0, METER_WIDTH, control_height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(meter);
+    const std::vector<COLORREF> painted = capture();
+    ASSERT_EQ(height, control_height);
+
+    HBITMAP bitmap = CreateCompatibleBitmap(window_context, width, height);
+    HGDIOBJ old = SelectObject(reference, bitmap);
+    const RECT whole = {0, 0, width, height};
+    ExtTextOutA(reference, width / 2, c.top, ETO_OPAQUE | ETO_CLIPPED, &whole, caption, length,
+                nullptr);
+    const std::vector<COLORREF> expected = pixels_of(reference, width, height);
+    SelectObject(reference, old);
+    DeleteObject(bitmap);
+
+    int ink = 0, differing = 0;
+    for (size_t i = 0; i < painted.size(); ++i) {
+      ink += painted[i] != light;
+      differing += (painted[i] != light) != (expected[i] != light);
+    }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(differing, 0);
+  }
+  select_meter_font(reference, saved, 0);
+  DeleteDC(reference);
+  ReleaseDC(meter, window_context);
+}
+
 TEST(MeterFont, SixPointsInCharacterSet128AndPutBack) {
   HDC screen = GetDC(nullptr);
   HDC context = CreateCompatibleDC(screen);
@@ -205,10 +277,13 @@ TEST(MeterFont, SixPointsInCharacterSet128AndPutBack) {
   EXPECT_EQ(saved, original);
   LOGFONTA font = {};
   ASSERT_NE(GetObjectA(GetCurrentObject(context, OBJ_FONT), sizeof font, &font), 0);
+  // Six points at the test display's 96 dots per inch: 8 pixels of
+  // character height, asked for as -8.
   HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   const int dpi = GetDeviceCaps(display, LOGPIXELSY);
   DeleteDC(display);
-  EXPECT_EQ(font.lfHeight, dpi * -6 / 72);
+  ASSERT_EQ(dpi, 96);
+  EXPECT_EQ(font.lfHeight, -8);
   EXPECT_EQ(font.lfCharSet, 128);
   EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
   EXPECT_EQ(font.lfWeight, 0);
@@ -218,6 +293,125 @@ TEST(MeterFont, SixPointsInCharacterSet128AndPutBack) {
   EXPECT_EQ(GetCurrentObject(context, OBJ_FONT), original);
   EXPECT_EQ(GetObjectType(meter_font), 0u) << "the meter font is deleted";
   DeleteDC(context);
+}
+
+// The main dialog as the main routine makes it from its template, sent the
+// meter timer's tick (WM_TIMER 69) as during a run of a small archive.
+class MeterTimer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_resources_ready();
+    register_meter_class(GetModuleHandleA(nullptr));
+    // A copy of the template in a block of its own, as the main routine
+    // makes it.
+    template_block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 1024);
+    void *copy = GlobalLock(template_block);
+    CopyMemory(copy, message_text(MAIN_DIALOG_TEMPLATE), 1024);
+    dialog =
+        CreateDialogIndirectParamA(GetModuleHandleA(nullptr), static_cast<LPCDLGTEMPLATEA>(copy),
+                                   nullptr, main_dialog_proc, 0);
+    ASSERT_NE(dialog, nullptr);
+    meter = GetDlgItem(dialog, CTL_METER);
+    status = GetDlgItem(dialog, CTL_STATUS);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(status, nullptr);
+  }
+
+  void TearDown() override {
+    if (dialog != nullptr) DestroyWindow(dialog);
+    GlobalUnlock(template_block);
+    GlobalFree(template_block);
+    main_dialog = nullptr;
+    meter_shown = 0;
+    extracting = 0;
+  }
+
+  // Whether the meter stands in the status line's place, by the windows and
+  // by the flag the core reads.
+  bool meter_in_place() {
+    const bool shown = IsWindowVisible(meter) != FALSE;
+    EXPECT_NE(IsWindowVisible(status) != FALSE, shown);
+    EXPECT_EQ(meter_shown, shown ? 1u : 0u);
+    return shown;
+  }
+
+  void tick() { SendMessageA(dialog, WM_TIMER, METER_TIMER, 0); }
+
+  // Shows a message box owned by the dialog, as the core shows its questions
+  // during a run, and ticks from inside the box's loop once the box is up
+  // and active; returns whether the meter was in place after that tick.
+  bool tick_under_a_box() {
+    under_box = this;
+    box_waits = 0;
+    shown_under_box = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, tick_once_the_box_is_up);
+    MessageBoxA(dialog, "A question", "Meter timer test", MB_OK);
+    KillTimer(nullptr, timer);
+    under_box = nullptr;
+    return shown_under_box;
+  }
+
+  static void CALLBACK tick_once_the_box_is_up(HWND, UINT, UINT_PTR, DWORD) {
+    MeterTimer *test = under_box;
+    if (test == nullptr) return;
+    HWND box = GetWindow(GetDesktopWindow(), GW_CHILD);
+    while (box != nullptr && !(GetWindow(box, GW_OWNER) == test->dialog && IsWindowVisible(box)))
+      box = GetWindow(box, GW_HWNDNEXT);
+    if (box == nullptr || GetActiveWindow() != box) {
+      if (++test->box_waits < 500) return;  // not up yet
+      ADD_FAILURE() << "the box never came up";
+      if (box == nullptr) return;
+    } else {
+      test->tick();
+      test->shown_under_box = test->meter_in_place();
+    }
+    under_box = nullptr;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+
+  static const WPARAM METER_TIMER = 69;
+  static MeterTimer *under_box;
+  bool shown_under_box = false;
+  int box_waits = 0;
+  HGLOBAL template_block = nullptr;
+  HWND dialog = nullptr, meter = nullptr, status = nullptr;
+};
+
+MeterTimer *MeterTimer::under_box = nullptr;
+
+// A tick during a run shows the meter while less than a third of the total
+// has been written, and not from a third on; a tick that comes while a box
+// of the dialog's is up is left for the next one.
+TEST_F(MeterTimer, ShowsTheMeterBelowAThirdAndNotUnderABox) {
+  struct Case {
+    const char *what;
+    uint32_t total, done;
+    bool box, first, second;
+  } cases[] = {
+      {"below a third", 300, 99, false, true, true},
+      {"exactly a third", 300, 100, false, false, false},
+      {"a third of 2 is 0", 2, 0, false, false, false},
+      {"a box is up at the first tick", 300, 99, true, false, true},
+  };
+  ASSERT_TRUE(IsWindowVisible(dialog));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowWindow(meter, SW_HIDE);
+    ShowWindow(status, SW_SHOW);
+    meter_shown = 0;
+    config_block.cfg_total_size = c.total;
+    bytes_done = c.done;
+    extracting = 1;
+    ASSERT_FALSE(meter_in_place());
+    if (c.box) {
+      EXPECT_EQ(tick_under_a_box(), c.first);
+    } else {
+      tick();
+      EXPECT_EQ(meter_in_place(), c.first);
+    }
+    tick();
+    EXPECT_EQ(meter_in_place(), c.second);
+  }
 }
 
 }  // namespace
