@@ -300,6 +300,8 @@ TEST(MeterFont, SixPointsInCharacterSet128AndPutBack) {
 class MeterTimer : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_total = config_block.cfg_total_size;
+    saved_done = bytes_done;
     engine_resources_ready();
     register_meter_class(GetModuleHandleA(nullptr));
     // A copy of the template in a block of its own, as the main routine
@@ -324,6 +326,8 @@ class MeterTimer : public ::testing::Test {
     main_dialog = nullptr;
     meter_shown = 0;
     extracting = 0;
+    config_block.cfg_total_size = saved_total;
+    bytes_done = saved_done;
   }
 
   // Whether the meter stands in the status line's place, by the windows and
@@ -375,6 +379,7 @@ class MeterTimer : public ::testing::Test {
   int box_waits = 0;
   HGLOBAL template_block = nullptr;
   HWND dialog = nullptr, meter = nullptr, status = nullptr;
+  uint32_t saved_total = 0, saved_done = 0;
 };
 
 MeterTimer *MeterTimer::under_box = nullptr;
