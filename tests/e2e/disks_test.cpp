@@ -228,7 +228,7 @@ TEST_F(Disks, StartUpAsksForDiskOne) {
 TEST_F(Disks, SetIgnoresItsEndRecordOffset) {
   temp_folder target;
   start("end_offset_disks", "SETUP.EXE", "/auto " + target.path());
-  EXPECT_TRUE(feed_disks("end_offset_disks").empty());
+  EXPECT_EQ(feed_disks("end_offset_disks"), std::vector<std::string>{});
   EXPECT_TRUE(ends_cleanly());
   EXPECT_TRUE(holds_archive(target.path(), "zip_deflated.zip"));
 }
