@@ -30,15 +30,27 @@ TEST_F(RunArchiver, StartsTheRegisteredProgramOnTheOwnFile) {
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
   const std::string archiver = folder + "\\archiver.exe";
   ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), archiver.c_str(), FALSE));
+  // Unquoted, in a folder whose name holds ".exe": the path does not end there.
+  const std::string dotted_folder = home / "tools.exe.d";
+  ASSERT_TRUE(CreateDirectoryA(dotted_folder.c_str(), nullptr));
+  const std::string dotted = dotted_folder + "\\archiver.exe";
+  ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), dotted.c_str(), FALSE));
   const std::string exe = place("attended.exe", home.path());
-  for (const std::string &command : {"\"" + archiver + "\" \"%1\"", archiver + " %1", archiver}) {
+  struct Case {
+    std::string command, program;
+  } cases[] = {{"\"" + archiver + "\" \"%1\"", archiver},
+               {archiver + " %1", archiver},
+               {archiver, archiver},
+               {dotted + " %1", dotted}};
+  for (const Case &c : cases) {
+    const std::string &command = c.command;
     registered_command key(command.c_str());
     run(exe);
     HWND dialog = main_dialog("attended.exe");
     ASSERT_TRUE(dialog);
     press(dialog, CTL_RUN_ARCHIVER);
     EXPECT_TRUE(ends_cleanly()) << command;
-    const std::string recorded = archiver + ".cmdline";
+    const std::string recorded = c.program + ".cmdline";
     ASSERT_TRUE(wait_until([&] { return file_exists(recorded); }, kWait)) << command;
     Sleep(200);  // let the stand-in finish writing
     const std::string line = read_file(recorded);
@@ -57,8 +69,11 @@ TEST_F(RunArchiver, MissingOrUnsafeCommandsAreNotFound) {
   const std::string planted = home / "archiver.exe";
   ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), planted.c_str(), FALSE));
   const std::string missing = home / "no such folder\\archiver.exe";
+  // "X:archiver.exe" names the planted program in the current folder of the
+  // self-extracting file's drive: its own folder.
+  const std::string drive_relative = home.path().substr(0, 2) + "archiver.exe %1";
   for (const char *command : {static_cast<const char *>(nullptr), "", "archiver.exe %1",
-                              "archiver.exe", missing.c_str()}) {
+                              "archiver.exe", missing.c_str(), drive_relative.c_str()}) {
     registered_command key(command);
     run(exe);
     HWND dialog = main_dialog("attended.exe");

@@ -222,6 +222,17 @@ TEST_F(Disks, StartUpAsksForDiskOne) {
   }
 }
 
+// A set's configuration may hold an end-record offset; start-up checks none
+// for a set, so the bogus one here neither refuses the program nor stops
+// the run.
+TEST_F(Disks, SetIgnoresItsEndRecordOffset) {
+  temp_folder target;
+  start("end_offset_disks", "SETUP.EXE", "/auto " + target.path());
+  EXPECT_EQ(feed_disks("end_offset_disks"), std::vector<std::string>{});
+  EXPECT_TRUE(ends_cleanly());
+  EXPECT_TRUE(holds_archive(target.path(), "zip_deflated.zip"));
+}
+
 // The prompt for the next disk during a run, answered in each way.
 TEST_F(Disks, NextDiskPromptsDuringARun) {
   struct Step {

@@ -40,8 +40,8 @@ def options(**changes):
     parser_defaults = dict(flags=0, folder="", reserved="", prompt="", caption="", info=INFO_TEXT,
                            no_text_block=False, no_crc=False, no_end_check=False,
                            incomplete=False, move_entry_point=0, move_end_record=0,
-                           archive_offset=None, append=0, change_byte=None, lfanew=None,
-                           spanned=False, total=0)
+                           archive_offset=None, end_record_offset=None, append=0,
+                           change_byte=None, lfanew=None, spanned=False, total=0)
     parser_defaults.update(changes)
     return argparse.Namespace(**parser_defaults)
 
@@ -141,6 +141,10 @@ def make_disk_sets(out, stub, archives):
     write_set(out, "cut_disks", stub, cut_parts(stored), stored_total, "SETUP.EXE", 0)
     write_set(out, "enc_disks", stub, encrypted_parts(encrypted), encrypted_total, "SETUP.EXE",
               EXE_DISKS | PASSWORD)
+    # A set whose configuration holds an end-record offset, pointing at no
+    # end record: a set has none to check.
+    write_set(out, "end_offset_disks", stub, zip_split(archives / "zip_deflated.zip"),
+              deflated_total, "SETUP.EXE", 0, end_record_offset=0x200)
 
 
 def main():

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <thread>
+
 #include "core/archive_walk.h"
 #include "core/config_block.h"
 #include "core/crc32.h"
@@ -19,6 +21,8 @@
 #include "core/dialog_link.h"
 
 namespace {
+
+const DWORD RUN_DEADLINE_MS = 60000;
 
 std::string destination;
 char typed_password[MAX_PASSWORD_LENGTH + 1];
@@ -136,7 +140,23 @@ run_outcome run_with_boxes(const std::vector<int> &answers) {
   bytes_at_last_step = 0;
   files_unzipped = 0;
   box_watch_start(answers);
+  // A run that has not ended by the deadline is taken to walk for ever: from
+  // then on the input is held at its end, so that a read soon falls short and
+  // the run ends (with a read error) instead of hanging the test program.
+  HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  bool overdue = false;
+  std::thread watchdog([&] {
+    if (WaitForSingleObject(ended, RUN_DEADLINE_MS) != WAIT_TIMEOUT) return;
+    overdue = true;
+    do {
+      _llseek(input_file, 0, FILE_END);
+    } while (WaitForSingleObject(ended, 1) == WAIT_TIMEOUT);
+  });
   const int result = run_extraction();
+  SetEvent(ended);
+  watchdog.join();
+  CloseHandle(ended);
+  EXPECT_FALSE(overdue) << "the run did not end within " << RUN_DEADLINE_MS / 1000 << " s";
   return {result, box_watch_stop()};
 }
 

@@ -22,7 +22,8 @@ void extractor_finish();
 // Sets the typed password (null: none typed).
 void extractor_set_password(const char *text);
 
-// run_extraction while the box watcher answers its boxes.
+// run_extraction while the box watcher answers its boxes. A run still going
+// after a minute fails the test and is made to end.
 struct run_outcome {
   int result;
   std::vector<std::string> boxes;

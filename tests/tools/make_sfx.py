@@ -138,10 +138,13 @@ def build(stub, archive, args):
 
     # The configuration block.
     end_record = archive_at + end_in_archive
+    end_field = args.end_record_offset
+    if end_field is None:
+        end_field = 0 if args.no_end_check or spanned else end_record + args.move_end_record
     fields = {
         CFG_ARCHIVE: archive_at if args.archive_offset is None else args.archive_offset,
         CFG_TEXT: 0 if args.no_text_block else section_at,
-        CFG_END: 0 if args.no_end_check or spanned else end_record + args.move_end_record,
+        CFG_END: end_field,
         CFG_TOTAL: args.total if spanned else total_size(archive),
         CFG_FLAGS: args.flags,
         CFG_ENTRY: (pe.entry_point + args.move_entry_point) & 0xFFFFFFFF,
@@ -195,6 +198,8 @@ def main(argv=None):
     p.add_argument("--move-entry-point", type=number, default=0, help="add to the entry point")
     p.add_argument("--move-end-record", type=number, default=0, help="add to the end-record offset")
     p.add_argument("--archive-offset", type=number, help="store this archive offset instead")
+    p.add_argument("--end-record-offset", type=number,
+                   help="store this end-record offset instead (also for a set's disk)")
     p.add_argument("--append", type=number, default=0,
                    help="append this many bytes as a signature would, with a new checksum")
     p.add_argument("--change-byte", type=number, help="invert the byte at this offset afterwards")

@@ -77,6 +77,7 @@ class FullArchiver : public ::testing::Test {
     ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
     engine_resources_ready();  // the window and the message table, as start-up makes them
     lstrcpyA(saved_own_path, own_path);
+    GetCurrentDirectoryA(MAX_PATH, saved_current_folder);
     saved_flags = config_block.cfg_flags;
     saved_dialog = main_dialog;
     main_dialog = nullptr;
@@ -92,6 +93,7 @@ class FullArchiver : public ::testing::Test {
     SetEnvironmentVariableA("SFX_RECORD_FILE",
                             had_record_variable ? saved_record_variable.c_str() : nullptr);
     lstrcpyA(own_path, saved_own_path);
+    SetCurrentDirectoryA(saved_current_folder);
     config_block.cfg_flags = saved_flags;
     main_dialog = saved_dialog;
     remove_tree(scratch);
@@ -137,6 +139,7 @@ class FullArchiver : public ::testing::Test {
   }
 
   char saved_own_path[OWN_PATH_LENGTH + 1] = {};
+  char saved_current_folder[MAX_PATH] = {};
   uint32_t saved_flags = 0;
   HWND saved_dialog = nullptr;
   std::string scratch, record, saved_record_variable;
@@ -150,6 +153,12 @@ TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
   const std::string plain = plant("plain\\archiver.exe");
   // Where a command cut at its first blank would lead.
   const std::string decoy = plant("ombrix.exe");
+  // A folder whose name holds ".exe", and where a cut there would lead.
+  const std::string dotted = plant("tools.exe.d\\ombrix.exe");
+  const std::string cut_decoy = plant("tools.exe");
+  // A drive-relative path would find the decoy in the current folder.
+  const std::string drive_relative = scratch.substr(0, 2) + "ombrix.exe";
+  ASSERT_TRUE(SetCurrentDirectoryA(scratch.c_str()));
   lstrcpyA(own_path, "C:\\my files\\archive.exe");
   config_block.cfg_flags = 0;
 
@@ -162,10 +171,14 @@ TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
       {spaced + "  %1 /x", spaced},
       {plain, plain},
       {scratch + "\\ombrix tools\\ARCHIVER.EXE %1", scratch + "\\ombrix tools\\ARCHIVER.EXE"},
+      {dotted + " %1", dotted},  // ".exe" inside a folder name ends nothing
+      {dotted, dotted},
       {"", ""},
       {"   ", ""},
       {"archiver.exe %1", ""},  // a bare name would be searched for
       {"plain\\archiver.exe", ""},
+      {drive_relative + " %1", ""},  // "C:ombrix.exe": relative to the drive's current folder
+      {drive_relative, ""},
       {scratch + "\\gone\\archiver.exe %1", ""},
       {scratch + "\\plain", ""},                  // a folder
       {"\"" + spaced + " %1", ""},                // no closing quotation mark
@@ -192,7 +205,8 @@ TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
   EXPECT_EQ(absent.result, 0);
   ASSERT_EQ(absent.boxes.size(), 1u);
   EXPECT_EQ(absent.boxes[0].rfind(not_found_start, 0), 0u);
-  EXPECT_FALSE(is_file(record)) << "nothing was started, the decoy " << decoy << " neither";
+  EXPECT_FALSE(is_file(record)) << "nothing was started, the decoys " << decoy << " and "
+                                << cut_decoy << " neither";
 }
 
 TEST_F(FullArchiver, HandsOverTheZipFileOfASetWithZipDisks) {

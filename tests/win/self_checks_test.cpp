@@ -166,6 +166,23 @@ TEST_F(SelfChecks, EarlierMarkerCopyMovesTheZeroedField) {
   (void)crc;
 }
 
+// The marker is looked for up to the last place where it and the CRC field
+// behind it still fit in the range: there it is found, and the field, the
+// range's last four bytes, is taken as zero.
+TEST_F(SelfChecks, MarkerWhoseFieldEndsTheRangeIsFound) {
+  const uint32_t length = 0x400;
+  std::vector<uint8_t> file(length + 256);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 + 3);
+  const uint32_t marker_at = length - 12;
+  for (int i = 0; i < 8; ++i) file[marker_at + i] = marker[i];
+  put_u32(file, marker_at + 8, 0);
+  const uint32_t crc = reference_crc(file.data(), length);
+  put_u32(file, marker_at + 8, crc);
+  guarded_outcome outcome = check_crc(file, length, crc);
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_TRUE(outcome.boxes.empty());
+}
+
 // Lengths and header offsets that leave nothing sound to check end in the
 // header-corrupt box, and nothing outside the copy is read.
 TEST_F(SelfChecks, DamagedShapesFailCleanly) {
@@ -219,6 +236,9 @@ TEST_F(SelfChecks, EntryPointMustMatchTheConfiguration) {
     SCOPED_TRACE(pe_offset);
     std::vector<uint8_t> damaged = file;
     put_u32(damaged, 60, pe_offset);
+    // The right value also where a failed seek would read on: behind the
+    // DOS header, at the entry point's place in the headers read there.
+    put_u32(damaged, 64 + 40, ENTRY_POINT);
     use_as_own_file(damaged);
     EXPECT_EQ(check_entry_point(), 0);
   }

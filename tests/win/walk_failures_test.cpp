@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An encrypted entry too small for its encryption header.
         failure_case{"encrypted_short.zip", kPassword, kInvalidHeader, nullptr, 0},
         // A skip that would end beyond 2 GB (as a signed distance: backwards).
-        failure_case{"huge_skip.zip", nullptr, kInvalidHeader, nullptr, 0}),
+        failure_case{"huge_skip.zip", nullptr, kInvalidHeader, nullptr, 0},
+        // A skip whose target, taken in 32 bits, would be the entry's own
+        // signature: the walk would go round for ever.
+        failure_case{"wrap_skip.zip", nullptr, kInvalidHeader, "first.txt", 6}),
     [](const ::testing::TestParamInfo<failure_case> &info) {
       std::string name = info.param.archive;
       name = name.substr(0, name.find('.'));
