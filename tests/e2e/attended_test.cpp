@@ -6,7 +6,8 @@
 namespace {
 
 enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_INTRO = 101, CTL_OVERWRITE = 102, CTL_HELP = 104 };
-enum { CTL_FOLDER_EDIT = 106, CTL_STATUS = 109, CTL_ABOUT = 112, CTL_BROWSE = 115 };
+enum { CTL_FOLDER_EDIT = 106, CTL_STATUS = 109, CTL_ABOUT = 112, CTL_RUN_ARCHIVER = 113 };
+enum { CTL_BROWSE = 115 };
 enum { CTL_METER = 201 };
 
 const char *const kIntro =
@@ -207,6 +208,42 @@ TEST_F(AttendedRun, HelpAndAboutShowTheirTexts) {
   EXPECT_TRUE(IsWindow(dialog));
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
+}
+
+// While a box of the dialog or the folder browser is up, Unzip posted to the
+// dialog by another program is ignored, and Close ends the dialog only once
+// that window has gone.
+TEST_F(AttendedRun, CommandsPostedBehindABoxOrTheBrowserWaitForIt) {
+  struct Case {
+    int command;
+    const char *title;  // of the window it shows
+    int answer;
+  } cases[] = {
+      {CTL_ABOUT, kTitle, IDOK},
+      {CTL_HELP, kTitle, IDOK},
+      {CTL_RUN_ARCHIVER, kTitle, IDOK},  // no full archiver registered: message 27
+      {CTL_BROWSE, "Browse for Folder", IDCANCEL},
+  };
+  temp_folder home;
+  const std::string exe = place("attended.exe", home.path());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    temp_folder destination;
+    driven_program &program = run(exe, {"", "", {{"TMP", destination.path()}}});
+    HWND dialog = main_dialog("attended.exe");
+    ASSERT_TRUE(dialog);
+    press(dialog, c.command);
+    HWND window = program.wait_window(c.title, kWait);
+    ASSERT_TRUE(window);
+    press(dialog, CTL_UNZIP);
+    press(dialog, CTL_CLOSE);
+    EXPECT_FALSE(wait_until([&] { return program.window_titles().size() != 2; }, 1500))
+        << program.window_titles().size() << " windows";
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    press(window, c.answer);
+    EXPECT_TRUE(ends_cleanly());
+    EXPECT_EQ(count_files(destination.path()), 0u);
+  }
 }
 
 // Browse opens the shell's folder browser with the dialog's title line;
