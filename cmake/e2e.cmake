@@ -15,13 +15,17 @@ add_custom_command(
   COMMENT "Wrapping the stub into the end-to-end tests' self-extracting files")
 add_custom_target(e2e_fixtures ALL DEPENDS ${SFX_E2E_DIR}/attended.exe)
 
-# A stand-in for the full archiver that records its command line, and a DLL
-# named like a system one that records being loaded.
+# A stand-in for the full archiver that records its command line, a DLL
+# named like a system one that records being loaded, and a DLL that records
+# the texts of the main dialog's status line from inside the stub.
 add_executable(e2e_helper WIN32 ${SFX_ROOT}/tests/e2e/helper_main.cpp)
 target_link_options(e2e_helper PRIVATE ${SFX_STATIC_LINK})
 add_library(plant_shell32 SHARED ${SFX_ROOT}/tests/e2e/plant_dll.cpp)
 set_target_properties(plant_shell32 PROPERTIES OUTPUT_NAME shell32 PREFIX "")
 target_link_options(plant_shell32 PRIVATE ${SFX_STATIC_LINK})
+add_library(status_spy SHARED ${SFX_ROOT}/tests/e2e/status_spy.cpp)
+set_target_properties(status_spy PROPERTIES PREFIX "")
+target_link_options(status_spy PRIVATE ${SFX_STATIC_LINK})
 
 add_executable(e2e_tests
   ${SFX_ROOT}/tests/e2e/ui_driver.cpp
@@ -39,7 +43,7 @@ target_link_options(e2e_tests PRIVATE ${SFX_STATIC_LINK})
 string(REPLACE "/" "\\\\" SFX_E2E_DIR_WINDOWS "Z:${SFX_E2E_DIR}")
 target_compile_definitions(e2e_tests PRIVATE
   SFX_E2E_DIR="${SFX_E2E_DIR_WINDOWS}" SFX_FIXTURE_DIR="${SFX_FIXTURES_WINDOWS}")
-add_dependencies(e2e_tests e2e_fixtures e2e_helper plant_shell32)
+add_dependencies(e2e_tests e2e_fixtures e2e_helper plant_shell32 status_spy)
 
 # A spare drive letter mapped to a folder of the build tree, for a
 # self-extracting file at a drive's root.

@@ -43,6 +43,9 @@ static const char bad_folder_text[] =
     "The selected folder contains unsupported\ncharacters, please choose a different folder.";
 
 static UINT_PTR meter_timer;
+// command_busy: a command of the dialog is in progress. end_wanted: the
+// dialog ends once no command is.
+static bool command_busy, end_wanted;
 
 static void show_control(HWND dialog, int id, int command) {
   HWND control = GetDlgItem(dialog, id);
@@ -182,7 +185,7 @@ static void report_result(HWND dialog, int result) {
   SetDlgItemTextA(dialog, CTL_STATUS, "");
   if (result != 0) {
     SetDlgItemTextA(dialog, CTL_STATUS, message_text(MSG_UNZIP_ABORTED));
-    EndDialog(dialog, 1);
+    end_wanted = true;
     return;
   }
   char text[TEXT_SIZE];
@@ -191,7 +194,7 @@ static void report_result(HWND dialog, int result) {
   if (!auto_mode) {
     MessageBoxA(dialog, text, message_title, MB_OK);
   } else {
-    PostMessageA(dialog, WM_COMMAND, CTL_CLOSE, 0);
+    end_wanted = true;
   }
 }
 
@@ -240,15 +243,9 @@ static void meter_timer_tick(HWND dialog) {
   }
 }
 
-static INT_PTR dialog_command(HWND dialog, WPARAM command) {
-  // A run holds the buffers, the window and the output file: a command that
-  // reaches the dialog through the message pump meanwhile (one posted by any
-  // program) must not start another run or anything else. Close only marks
-  // the dialog to end once the run is over.
-  if (extracting && command != CTL_CLOSE) return FALSE;
+static INT_PTR run_command(HWND dialog, WPARAM command) {
   switch (command) {
     case CTL_CLOSE:
-      EndDialog(dialog, 1);
       return TRUE;
     case CTL_HELP:
       show_help();
@@ -257,7 +254,7 @@ static INT_PTR dialog_command(HWND dialog, WPARAM command) {
       show_about(dialog);
       return FALSE;
     case CTL_RUN_ARCHIVER:
-      if (run_full_archiver()) EndDialog(dialog, 1);
+      if (run_full_archiver()) end_wanted = true;
       return FALSE;
     case CTL_BROWSE:
       browse_for_folder(dialog);
@@ -267,6 +264,22 @@ static INT_PTR dialog_command(HWND dialog, WPARAM command) {
     default:
       return FALSE;
   }
+}
+
+// A command holds the dialog while its boxes, the folder browser, the
+// password dialog or a run are up. A command that reaches the dialog
+// meanwhile (one posted by any program is still dispatched) must not start
+// another run or anything else: it is ignored, except Close, which only marks
+// the dialog to end once the command is over. Every path that ends the dialog
+// ends it here.
+static INT_PTR dialog_command(HWND dialog, WPARAM command) {
+  if (command == CTL_CLOSE) end_wanted = true;
+  if (command_busy) return FALSE;
+  command_busy = true;
+  const INT_PTR result = run_command(dialog, command);
+  command_busy = false;
+  if (end_wanted) EndDialog(dialog, 1);
+  return result;
 }
 
 INT_PTR CALLBACK main_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {

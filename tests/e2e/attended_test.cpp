@@ -1,10 +1,13 @@
 // A user runs a self-extracting file and works through its main dialog.
 #include "tests/e2e/e2e_support.h"
 
+#include <utility>
+
 namespace {
 
 enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_INTRO = 101, CTL_OVERWRITE = 102, CTL_HELP = 104 };
-enum { CTL_FOLDER_EDIT = 106, CTL_STATUS = 109, CTL_ABOUT = 112, CTL_BROWSE = 115 };
+enum { CTL_FOLDER_EDIT = 106, CTL_STATUS = 109, CTL_ABOUT = 112, CTL_RUN_ARCHIVER = 113 };
+enum { CTL_BROWSE = 115 };
 enum { CTL_METER = 201 };
 
 const char *const kIntro =
@@ -14,6 +17,54 @@ std::string formatted(const char *format, const std::string &insert) {
   char text[1024];
   wsprintfA(text, format, insert.c_str());
   return text;
+}
+
+// The texts that the main dialog's status line receives, also the last one,
+// which the dialog may take along when it ends at once: status_spy.dll,
+// hooked into the program's thread, appends them to the file that the
+// program's environment variable E2E_STATUS_LOG names.
+class status_log {
+ public:
+  explicit status_log(std::string path) : path_(std::move(path)) {}
+  status_log(const status_log &) = delete;
+  status_log &operator=(const status_log &) = delete;
+  ~status_log() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    if (module_) FreeLibrary(module_);
+  }
+  const std::string &path() const { return path_; }
+  bool watch(HWND dialog) {
+    module_ = LoadLibraryA(helper_file("status_spy.dll").c_str());
+    using installer = HHOOK (*)(DWORD);
+    const installer install = reinterpret_cast<installer>(reinterpret_cast<void *>(
+        module_ ? GetProcAddress(module_, "install_status_spy") : nullptr));
+    hook_ = install ? install(GetWindowThreadProcessId(dialog, nullptr)) : nullptr;
+    return hook_ != nullptr;
+  }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> lines;
+    std::string all = read_file(path_);
+    for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(all.substr(start, end - start));
+    return lines;
+  }
+
+ private:
+  std::string path_;
+  HMODULE module_ = nullptr;
+  HHOOK hook_ = nullptr;
+};
+
+// The default button of a dialog, as DM_GETDEFID gives it, or 0.
+int default_button(HWND dialog) {
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(dialog, DM_GETDEFID, 0, 0, SMTO_NORMAL, 5000, &answer);
+  return HIWORD(answer) == DC_HASDEFID ? LOWORD(answer) : 0;
+}
+
+// A button's push-button style: BS_DEFPUSHBUTTON or BS_PUSHBUTTON.
+LONG button_style(HWND dialog, int id) {
+  return GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK;
 }
 
 class AttendedRun : public StubTest {};
@@ -38,6 +89,9 @@ TEST_F(AttendedRun, ShowsTheDialogUnzipsAndAsksBeforeOverwriting) {
   ASSERT_TRUE(answer_box(result, IDOK));
   EXPECT_EQ(item_text(dialog, CTL_STATUS), result);
   EXPECT_TRUE(holds_archive(destination.path(), "zip_deflated.zip"));
+  // After the run a person can press Unzip again: the button itself is
+  // enabled (a posted command would reach a disabled one too).
+  EXPECT_TRUE(wait_until([&] { return item_enabled(dialog, CTL_UNZIP); }, kWait));
 
   // A second Unzip into the same folder asks before each existing file:
   // Yes restores the first, No keeps the others as they were changed.
@@ -61,6 +115,56 @@ TEST_F(AttendedRun, ShowsTheDialogUnzipsAndAsksBeforeOverwriting) {
 
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
+}
+
+// An empty folder field: "No folder specified." and no run. The dialog stays,
+// Unzip is enabled again, and Close is the default button, which Enter
+// presses.
+TEST_F(AttendedRun, EmptyFolderIsReportedAndNothingRuns) {
+  temp_folder home;
+  run(place("attended.exe", home.path()));
+  HWND dialog = main_dialog("attended.exe");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(default_button(dialog), CTL_UNZIP);
+  set_field(dialog, CTL_FOLDER_EDIT, "");
+  press(dialog, CTL_UNZIP);
+  HWND box = programs_.back()->wait_window(kTitle, kWait);
+  ASSERT_TRUE(box);
+  save_screenshot(e2e_file("no_folder.bmp"));
+  ASSERT_TRUE(answer_box("No folder specified.", IDOK));
+  EXPECT_TRUE(wait_until([&] { return item_enabled(dialog, CTL_UNZIP); }, kWait));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(default_button(dialog), CTL_CLOSE);
+  EXPECT_EQ(button_style(dialog, CTL_CLOSE), BS_DEFPUSHBUTTON);
+  EXPECT_EQ(button_style(dialog, CTL_UNZIP), BS_PUSHBUTTON);
+  // Nothing was unzipped, here or in the folder the field showed before.
+  EXPECT_EQ(count_files(home.path()), 1u);
+  EXPECT_EQ(count_files(temp_.path()), 0u);
+  EXPECT_EQ(programs_.back()->window_titles().size(), 1u);
+  press_key(dialog, VK_RETURN);
+  EXPECT_TRUE(ends_cleanly());
+}
+
+// Cancel at an overwrite question aborts the run: the status line says
+// "Unzip Aborted" and the dialog ends; nothing more is written.
+TEST_F(AttendedRun, CancelAtAnOverwriteQuestionAbortsAndEndsTheDialog) {
+  temp_folder home, destination;
+  status_log status(temp_ / "status.log");
+  const std::string readme = destination / "readme.txt";  // the archive's first entry
+  ASSERT_TRUE(write_file(readme, "changed"));
+  run(place("attended.exe", home.path()),
+      {"", "", {{"TMP", destination.path()}, {"E2E_STATUS_LOG", status.path()}}});
+  HWND dialog = main_dialog("attended.exe");
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(status.watch(dialog));
+  press(dialog, CTL_UNZIP);
+  ASSERT_TRUE(answer_box("File " + readme + " already exists.  Overwrite file?", IDCANCEL));
+  EXPECT_TRUE(ends_cleanly());
+  const std::vector<std::string> texts = status.texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Unzip Aborted");
+  EXPECT_EQ(read_file(readme), "changed");
+  EXPECT_EQ(count_files(destination.path()), 1u);
 }
 
 TEST_F(AttendedRun, CaptionFollowsTheSetupTitleFlag) {
@@ -104,6 +208,42 @@ TEST_F(AttendedRun, HelpAndAboutShowTheirTexts) {
   EXPECT_TRUE(IsWindow(dialog));
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
+}
+
+// While a box of the dialog or the folder browser is up, Unzip posted to the
+// dialog by another program is ignored, and Close ends the dialog only once
+// that window has gone.
+TEST_F(AttendedRun, CommandsPostedBehindABoxOrTheBrowserWaitForIt) {
+  struct Case {
+    int command;
+    const char *title;  // of the window it shows
+    int answer;
+  } cases[] = {
+      {CTL_ABOUT, kTitle, IDOK},
+      {CTL_HELP, kTitle, IDOK},
+      {CTL_RUN_ARCHIVER, kTitle, IDOK},  // no full archiver registered: message 27
+      {CTL_BROWSE, "Browse for Folder", IDCANCEL},
+  };
+  temp_folder home;
+  const std::string exe = place("attended.exe", home.path());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    temp_folder destination;
+    driven_program &program = run(exe, {"", "", {{"TMP", destination.path()}}});
+    HWND dialog = main_dialog("attended.exe");
+    ASSERT_TRUE(dialog);
+    press(dialog, c.command);
+    HWND window = program.wait_window(c.title, kWait);
+    ASSERT_TRUE(window);
+    press(dialog, CTL_UNZIP);
+    press(dialog, CTL_CLOSE);
+    EXPECT_FALSE(wait_until([&] { return program.window_titles().size() != 2; }, 1500))
+        << program.window_titles().size() << " windows";
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    press(window, c.answer);
+    EXPECT_TRUE(ends_cleanly());
+    EXPECT_EQ(count_files(destination.path()), 0u);
+  }
 }
 
 // Browse opens the shell's folder browser with the dialog's title line;

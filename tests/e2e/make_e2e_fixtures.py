@@ -170,6 +170,7 @@ def main():
         "prompt_ok_cancel.exe": (deflated, options(flags=PROMPT_ASKS | PROMPT_OK_CANCEL,
                                                    prompt="Unzip now?")),
         "password.exe": (archives / "zip_encrypted.zip", options(flags=PASSWORD)),
+        "password_plain_last.exe": (archives / "zip_plain_last.zip", options(flags=PASSWORD)),
         "dot_folder.exe": (deflated, options(folder=".")),
         "large.exe": (out / "large.zip", options()),
         "small.exe": (archives / "single200000.zip", options()),

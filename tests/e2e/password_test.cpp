@@ -3,7 +3,7 @@
 
 namespace {
 
-enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_STATUS = 109 };
+enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_FOLDER_EDIT = 106, CTL_STATUS = 109 };
 enum { CTL_PASSWORD_PROMPT = 401, CTL_PASSWORD_EDIT = 402 };
 const char *const kPasswordTitle = "Ombrix Self-Extractor - Password";
 const char *const kPassword = "Secret pass";
@@ -44,6 +44,38 @@ TEST_F(Password, RightPasswordUnzipsAndTheNextUnzipAsksAgain) {
   ASSERT_TRUE(unzip_with(dialog, nullptr));
   EXPECT_TRUE(wait_until([&] { return item_enabled(dialog, CTL_UNZIP); }, kWait));
   EXPECT_EQ(item_text(dialog, CTL_STATUS), "");
+  press(dialog, CTL_CLOSE);
+  EXPECT_TRUE(ends_cleanly());
+}
+
+// The last entry of this archive is not encrypted: after a run, the next
+// Unzip asks for no password, and the one typed before serves the encrypted
+// entries.
+TEST_F(Password, NextUnzipAfterAPlainLastEntryAsksNoPassword) {
+  temp_folder home, first, second;
+  driven_program &program =
+      run(place("password_plain_last.exe", home.path()), {"", "", {{"TMP", first.path()}}});
+  HWND dialog = main_dialog("password_plain_last.exe");
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(unzip_with(dialog, kPassword));
+  EXPECT_TRUE(answer_box("3 file(s) unzipped successfully", IDOK));
+  EXPECT_TRUE(holds_archive(first.path(), "zip_plain_last.zip"));
+  ASSERT_TRUE(wait_until([&] { return item_enabled(dialog, CTL_UNZIP); }, kWait));
+
+  set_field(dialog, CTL_FOLDER_EDIT, second.path());
+  press(dialog, CTL_UNZIP);
+  std::vector<std::string> titles;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        titles = program.window_titles();
+        for (const std::string &title : titles)
+          if (title == kTitle || title == kPasswordTitle) return true;
+        return false;
+      },
+      kWait));
+  for (const std::string &title : titles) EXPECT_NE(title, kPasswordTitle);
+  EXPECT_TRUE(answer_box("3 file(s) unzipped successfully", IDOK));
+  EXPECT_TRUE(holds_archive(second.path(), "zip_plain_last.zip"));
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
 }

@@ -1,11 +1,16 @@
 // Progress and abort during a run: the meter or the status line, the abort
-// question on a key press, and commands that arrive while a run is going.
+// question on a key press, and commands that arrive while a run is going or
+// while the Unzip command shows a window of its own.
 #include "tests/e2e/e2e_support.h"
+
+#include <algorithm>
 
 namespace {
 
-enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_STATUS = 109, CTL_METER = 201 };
+enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_STATUS = 109, CTL_RUN_ARCHIVER = 113, CTL_METER = 201 };
+enum { CTL_PASSWORD_EDIT = 402 };
 const char *const kAbort = "Abort unzip operation?";
+const char *const kPasswordTitle = "Ombrix Self-Extractor - Password";
 
 class Progress : public StubTest {};
 
@@ -79,6 +84,88 @@ TEST_F(Progress, UnzipPostedDuringARunIsIgnored) {
   }
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
+}
+
+// Commands that another program posts to the main dialog while the Unzip
+// command shows the password dialog, runs, or shows its result box. The
+// dialog is disabled then, but a posted command is still dispatched to it.
+// Unzip and Run must not start anything, and Close must not end the dialog
+// under the command, only once the command is over. Every case: one password
+// dialog, one run, the files intact.
+enum moment { AT_PASSWORD_DIALOG, DURING_THE_RUN, AT_RESULT_BOX };
+
+struct posted_case {
+  const char *name;
+  moment at;
+  int command;
+  bool ends;  // the dialog ends after the command
+};
+
+class PostedCommands : public StubTest {
+ protected:
+  // Unzips password.exe with the right password, posting the case's command
+  // to the main dialog at its moment.
+  void unzip_and_post(const posted_case &c) {
+    temp_folder home, destination;
+    driven_program &program =
+        run(place("password.exe", home.path()), {"", "", {{"TMP", destination.path()}}});
+    HWND dialog = main_dialog("password.exe");
+    ASSERT_TRUE(dialog);
+    press(dialog, CTL_UNZIP);
+    HWND password = program.wait_window(kPasswordTitle, kWait);
+    ASSERT_TRUE(password);
+    // Messages are taken in the order they were posted: the command before
+    // the typed password and OK; Close during the run right behind OK.
+    if (c.at == AT_PASSWORD_DIALOG) press(dialog, c.command);
+    type_into(password, CTL_PASSWORD_EDIT, "Secret pass");
+    press(password, IDOK);
+    if (c.at == DURING_THE_RUN) press(dialog, c.command);
+    wait_until([&] { return !IsWindow(password) || !IsWindowVisible(password); }, kWait);
+    const std::vector<std::string> titles = program.window_titles();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), kPasswordTitle), 0);
+
+    HWND box = program.wait_window(kTitle, kWait);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box_text(box), std::to_string(archive_file_count("zip_encrypted.zip")) +
+                                 " file(s) unzipped successfully");
+    EXPECT_TRUE(IsWindowVisible(dialog));  // not ended under the command
+    if (c.at == AT_PASSWORD_DIALOG && c.ends) save_screenshot(e2e_file("close_posted.bmp"));
+    if (c.at == AT_RESULT_BOX) press(dialog, c.command);
+    press(box, IDOK);
+    wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kWait);
+    if (c.ends) {
+      EXPECT_TRUE(ends_cleanly());
+    } else {
+      // Nothing else comes up, and the dialog is ready for the next command.
+      const std::vector<std::string> only_the_dialog{std::string(kTitle) + " - password.exe"};
+      EXPECT_FALSE(wait_until([&] { return program.window_titles() != only_the_dialog; }, 1500))
+          << program.window_titles().size() << " windows";
+      EXPECT_TRUE(item_enabled(dialog, CTL_UNZIP));
+      press(dialog, CTL_CLOSE);
+      EXPECT_TRUE(ends_cleanly());
+    }
+    EXPECT_TRUE(holds_archive(destination.path(), "zip_encrypted.zip"));
+  }
+};
+
+// Commands that another program posts to the main dialog while the Unzip
+// command shows the password dialog, runs, or shows its result box. The
+// dialog is disabled then, but a posted command is still dispatched to it.
+// Unzip and Run must not start anything, and Close must not end the dialog
+// under the command, only once the command is over. Every case: one password
+// dialog, one run, the files intact.
+TEST_F(PostedCommands, WaitForTheUnzipCommand) {
+  const posted_case cases[] = {
+      {"Unzip at the password dialog", AT_PASSWORD_DIALOG, CTL_UNZIP, false},
+      {"Run at the password dialog", AT_PASSWORD_DIALOG, CTL_RUN_ARCHIVER, false},
+      {"Close at the password dialog", AT_PASSWORD_DIALOG, CTL_CLOSE, true},
+      {"Close during the run", DURING_THE_RUN, CTL_CLOSE, true},
+      {"Unzip at the result box", AT_RESULT_BOX, CTL_UNZIP, false},
+  };
+  for (const posted_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    unzip_and_post(c);
+  }
 }
 
 }  // namespace
