@@ -53,13 +53,16 @@ TEST_F(Startup, NoautoKeepsTheDialogOpen) {
   EXPECT_TRUE(ends_cleanly());
 }
 
-// A folder of 300 characters is cut to 260; whatever the extraction then
-// reports, the program ends in order.
+// A folder of 300 characters is cut to 260, and the extraction works in
+// exactly that folder: the first file's path then runs past what Windows
+// accepts, and its box names the folder as cut; the program ends in order.
 TEST_F(Startup, OverlongAutoFolderEndsInOrder) {
   temp_folder home;
+  // Folders of 40 characters, then one long name in which the cut falls.
   std::string folder = temp_.path() + "\\";
-  while (folder.size() < 300) folder += std::string(40, 'd') + "\\";
-  folder.resize(300);
+  while (folder.size() + 41 < 240) folder += std::string(40, 'd') + "\\";
+  folder.resize(300, 'e');
+  const std::string used = folder.substr(0, 260);
   run(place("attended.exe", home.path()), {"/auto " + folder});
   driven_program &program = *programs_.back();
   std::vector<std::string> texts;
@@ -71,9 +74,10 @@ TEST_F(Startup, OverlongAutoFolderEndsInOrder) {
     wait_until([&] { return !IsWindow(box); }, kWait);
   }
   EXPECT_TRUE(ends_cleanly());
+  EXPECT_EQ(texts, std::vector<std::string>{"Can't create output file: " + used + "\\readme.txt"});
+  EXPECT_EQ(GetFileAttributesA(used.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   // Nothing was made beyond the first 260 characters of the folder.
   EXPECT_FALSE(file_exists(folder.substr(0, 261)));
-  for (const std::string &text : texts) std::cout << "box: " << text << "\n";
 }
 
 TEST_F(Startup, InfoShowsTheOptionTextAndEnds) {
