@@ -4,7 +4,7 @@
 
 namespace {
 
-enum { CTL_CLOSE = 2, CTL_FOLDER_EDIT = 106 };
+enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_FOLDER_EDIT = 106, CTL_BROWSE = 115 };
 
 const char *const kHeaderCorrupt =
     "Ombrix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
@@ -173,19 +173,32 @@ TEST_F(Startup, ImpossibleHeaderOffsetIsHeaderCorrupt) {
   }
 }
 
+// Wine reports the named Windows version to the named program while this
+// lives (its per-program setting, removed at scope exit).
+class wine_version_for {
+ public:
+  wine_version_for(const std::string &program, const char *version)
+      : key_("Software\\Wine\\AppDefaults\\" + program) {
+    HKEY app;
+    created_ = RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                               &app, nullptr) == ERROR_SUCCESS;
+    if (!created_) return;
+    RegSetValueExA(app, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>(version),
+                   lstrlenA(version) + 1);
+    RegCloseKey(app);
+  }
+  ~wine_version_for() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
+  bool created() const { return created_; }
+
+ private:
+  std::string key_;
+  bool created_ = false;
+};
+
 // Wine reports a Win32s version for a program set to "win31".
 TEST_F(Startup, Win32sIsRefused) {
-  const char *key = "Software\\Wine\\AppDefaults\\win32s.exe";
-  struct removed_at_exit {
-    const char *key;
-    ~removed_at_exit() { RegDeleteKeyA(HKEY_CURRENT_USER, key); }
-  } guard{key};
-  HKEY app;
-  ASSERT_EQ(
-      RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &app, nullptr),
-      ERROR_SUCCESS);
-  RegSetValueExA(app, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>("win31"), 6);
-  RegCloseKey(app);
+  wine_version_for setting("win32s.exe", "win31");
+  ASSERT_TRUE(setting.created());
   temp_folder home;
   const std::string exe = place("win32s.exe", home.path());
   run(exe, {"-info"});  // still answered first
@@ -195,6 +208,23 @@ TEST_F(Startup, Win32sIsRefused) {
   EXPECT_TRUE(
       answer_box("This 32-bit self-extracting Zip file requires Windows 95, 98 or NT", IDOK));
   EXPECT_TRUE(ends_cleanly());
+}
+
+// Windows NT 3.51 ("nt351" in Wine) is of the NT line, so the program runs;
+// its shell is older than the folder browser, so the dialog has no Browse.
+TEST_F(Startup, WindowsNt351RunsWithoutBrowse) {
+  wine_version_for setting("nt351.exe", "nt351");
+  ASSERT_TRUE(setting.created());
+  temp_folder home;
+  run(place("attended.exe", home.path(), "nt351.exe"));
+  HWND dialog = main_dialog("nt351.exe");
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(item_visible(dialog, CTL_BROWSE));
+  press(dialog, CTL_UNZIP);
+  EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", IDOK));
+  press(dialog, CTL_CLOSE);
+  EXPECT_TRUE(ends_cleanly());
+  EXPECT_TRUE(holds_archive(temp_.path(), "zip_deflated.zip"));
 }
 
 }  // namespace
