@@ -95,6 +95,53 @@ TEST_F(Startup, InfoShowsTheOptionTextAndEnds) {
   }
 }
 
+// The program name is cut off the command line however the caller wrote it:
+// unquoted, followed by more blanks, alone, or not at all. The names written
+// here hold "-info", so that any part of one left in the argument text would
+// show the option text instead.
+TEST_F(Startup, ProgramNameIsCutOffTheCommandLine) {
+  temp_folder home, target;
+  const std::string exe = place("attended.exe", home.path());
+  const std::string probe = home / "probe.exe";
+  ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), probe.c_str(), FALSE));
+  enum outcome { EXTRACTS, SHOWS_INFO, SHOWS_DIALOG };
+  struct Case {
+    std::string line;
+    outcome result;
+  } cases[] = {
+      {"setup-info.exe /auto " + target.path(), EXTRACTS},
+      {"\"my setup-info.exe\" /auto " + target.path(), EXTRACTS},
+      {"setup.exe   -info", SHOWS_INFO},
+      {"setup-info.exe", SHOWS_DIALOG},
+      {"", SHOWS_DIALOG},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("command line: " + c.line);
+    launch_options options(c.line);
+    options.whole_line = true;
+    // A program is handed the line as written here.
+    run(probe, options);
+    ASSERT_TRUE(ends_cleanly());
+    ASSERT_EQ(read_file(probe + ".cmdline"), c.line);
+
+    run(exe, options);
+    if (c.result == EXTRACTS) {
+      EXPECT_TRUE(ends_cleanly());
+      EXPECT_TRUE(holds_archive(target.path(), "zip_deflated.zip"));
+      remove_tree(target.path());
+    } else if (c.result == SHOWS_INFO) {
+      EXPECT_TRUE(answer_box(kInfo, IDOK));
+      EXPECT_TRUE(ends_cleanly());
+    } else {
+      HWND dialog = main_dialog("attended.exe");
+      ASSERT_TRUE(dialog);
+      EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), temp_.path());
+      press(dialog, CTL_CLOSE);
+      EXPECT_TRUE(ends_cleanly());
+    }
+  }
+}
+
 TEST_F(Startup, PromptButtonsDecideWhetherTheDialogFollows) {
   temp_folder home;
   struct Case {
