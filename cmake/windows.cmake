@@ -82,6 +82,12 @@ foreach(program win_tests drive_tests)
   add_dependencies(${program} win_fixtures)
 endforeach()
 
+# A DLL beside win_tests that the DLL search test loads by its name, or not.
+add_library(planted_dll SHARED ${SFX_ROOT}/tests/e2e/plant_dll.cpp)
+set_target_properties(planted_dll PROPERTIES PREFIX "")
+target_link_options(planted_dll PRIVATE ${SFX_STATIC_LINK})
+add_dependencies(win_tests planted_dll)
+
 # A stand-in for an outside program the stub starts; it records how it was
 # started.
 add_executable(record_command_line WIN32 ${SFX_ROOT}/tests/standin/record_command_line.cpp)

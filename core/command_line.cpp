@@ -13,6 +13,16 @@ uint32_t auto_mode;
 
 static const char info_switch[] = "-info";
 
+char *argument_text(char *line) {
+  char *p = line;
+  if (*p == '\0') return p;
+  const char end = *p == '"' ? '"' : ' ';
+  ++p;
+  while (*p != '\0' && *p != end) ++p;
+  if (*p != '\0') ++p;
+  return p;
+}
+
 int has_info_switch(const char *arguments) {
   for (const char *p = arguments; *p != '\0'; ++p) {
     // The comparison stops at the first differing byte, so it never reads

@@ -7,6 +7,7 @@
 #include "core/command_line.h"
 #include "core/config_block.h"
 #include "core/crypt.h"
+#include "core/dll_search.h"
 #include "core/dialog_link.h"
 #include "core/messages.h"
 #include "core/output_files.h"
@@ -23,24 +24,8 @@ enum {
   MSG_NEEDS_WIN32 = 10,
   MSG_ZIP_DAMAGED = 39,
   DIALOG_BLOCK_SIZE = 1024,  // copied from the template's start in the message table
-  MODULE_PATH_SIZE = 512,
-  LOAD_LIBRARY_SEARCH_SYSTEM32_FLAG = 0x800
+  MODULE_PATH_SIZE = 512
 };
-
-// Keeps the program's own folder and the current folder out of the DLL
-// search: a self-extractor usually runs from a folder anyone can write to.
-// Both calls are looked up, since older systems lack them.
-static void restrict_dll_search() {
-  typedef BOOL(WINAPI * set_default_dll_directories_proc)(DWORD);
-  typedef BOOL(WINAPI * set_dll_directory_proc)(const char *);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  auto set_default = reinterpret_cast<set_default_dll_directories_proc>(
-      reinterpret_cast<void *>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (set_default != nullptr) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32_FLAG);
-  auto set_directory = reinterpret_cast<set_dll_directory_proc>(
-      reinterpret_cast<void *>(GetProcAddress(kernel, "SetDllDirectoryA")));
-  if (set_directory != nullptr) set_directory("");
-}
 
 // The "Helv" font for the Thai and East Asian code pages.
 static void make_dbcs_font() {
@@ -197,13 +182,5 @@ int sfx_main(HINSTANCE instance, HINSTANCE, char *arguments, int) {
 // process with the main routine's result, always 0.
 extern "C" void program_entry() {
   restrict_dll_search();
-  char *text = GetCommandLineA();
-  char *p = text;
-  if (*p != '\0') {
-    const char end = *p == '"' ? '"' : ' ';
-    ++p;
-    while (*p != '\0' && *p != end) ++p;
-    if (*p != '\0') ++p;
-  }
-  ExitProcess(sfx_main(GetModuleHandleA(nullptr), nullptr, p, 0));
+  ExitProcess(sfx_main(GetModuleHandleA(nullptr), nullptr, argument_text(GetCommandLineA()), 0));
 }

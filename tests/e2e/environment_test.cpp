@@ -31,26 +31,36 @@ TEST_F(Environment, DefaultFolderComesFromTmpTempOrTheWindowsFolder) {
   }
 }
 
-// Drive R: is mapped to a folder of the build tree for the tests.
+// Drive R: is mapped to a folder of the build tree for the tests. The
+// program in its root works in the root, also when the drive's remembered
+// folder (the "=R:" variable of the environment) is another one.
 TEST_F(Environment, DotFolderAtADriveRootIsTheRoot) {
   const std::string root = "R:\\";
   ASSERT_EQ(GetFileAttributesA(root.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
             static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   temp_folder scratch;  // the program starts elsewhere
   const std::string exe = place("dot_folder.exe", "R:");
-  run(exe, {"", scratch.path()});
-  HWND dialog = main_dialog("dot_folder.exe");
-  ASSERT_TRUE(dialog);
-  EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), root);
-  press(dialog, CTL_UNZIP);
-  EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", IDOK));
-  press(dialog, CTL_CLOSE);
-  EXPECT_TRUE(ends_cleanly());
-  EXPECT_TRUE(holds_archive("R:", "zip_deflated.zip"));
-  remove_tree("R:\\docs");
-  for (const char *name :
-       {"readme.txt", "exact2048.bin", "exact2049.bin", "empty.txt", "dot_folder.exe"})
-    DeleteFileA((root + name).c_str());
+  for (const std::string remembered : {"", "R:\\docs"}) {
+    SCOPED_TRACE("remembered folder: " + remembered);
+    if (!remembered.empty()) {
+      CreateDirectoryA(remembered.c_str(), nullptr);
+      ASSERT_EQ(GetFileAttributesA(remembered.c_str()),
+                static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    }
+    run(exe, {"", scratch.path(), {{"=R:", remembered}}});
+    HWND dialog = main_dialog("dot_folder.exe");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), root);
+    press(dialog, CTL_UNZIP);
+    EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", IDOK));
+    press(dialog, CTL_CLOSE);
+    EXPECT_TRUE(ends_cleanly());
+    EXPECT_TRUE(holds_archive("R:", "zip_deflated.zip"));
+    remove_tree("R:\\docs");
+    for (const char *name : {"readme.txt", "exact2048.bin", "exact2049.bin", "empty.txt"})
+      DeleteFileA((root + name).c_str());
+  }
+  DeleteFileA(exe.c_str());
 }
 
 // Wine prefers a native "shell32.dll" for the named program while this

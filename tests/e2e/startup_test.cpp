@@ -4,7 +4,7 @@
 
 namespace {
 
-enum { CTL_CLOSE = 2, CTL_FOLDER_EDIT = 106 };
+enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_FOLDER_EDIT = 106, CTL_BROWSE = 115 };
 
 const char *const kHeaderCorrupt =
     "Ombrix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
@@ -53,13 +53,16 @@ TEST_F(Startup, NoautoKeepsTheDialogOpen) {
   EXPECT_TRUE(ends_cleanly());
 }
 
-// A folder of 300 characters is cut to 260; whatever the extraction then
-// reports, the program ends in order.
+// A folder of 300 characters is cut to 260, and the extraction works in
+// exactly that folder: the first file's path then runs past what Windows
+// accepts, and its box names the folder as cut; the program ends in order.
 TEST_F(Startup, OverlongAutoFolderEndsInOrder) {
   temp_folder home;
+  // Folders of 40 characters, then one long name in which the cut falls.
   std::string folder = temp_.path() + "\\";
-  while (folder.size() < 300) folder += std::string(40, 'd') + "\\";
-  folder.resize(300);
+  while (folder.size() + 41 < 240) folder += std::string(40, 'd') + "\\";
+  folder.resize(300, 'e');
+  const std::string used = folder.substr(0, 260);
   run(place("attended.exe", home.path()), {"/auto " + folder});
   driven_program &program = *programs_.back();
   std::vector<std::string> texts;
@@ -71,9 +74,10 @@ TEST_F(Startup, OverlongAutoFolderEndsInOrder) {
     wait_until([&] { return !IsWindow(box); }, kWait);
   }
   EXPECT_TRUE(ends_cleanly());
+  EXPECT_EQ(texts, std::vector<std::string>{"Can't create output file: " + used + "\\readme.txt"});
+  EXPECT_EQ(GetFileAttributesA(used.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   // Nothing was made beyond the first 260 characters of the folder.
   EXPECT_FALSE(file_exists(folder.substr(0, 261)));
-  for (const std::string &text : texts) std::cout << "box: " << text << "\n";
 }
 
 TEST_F(Startup, InfoShowsTheOptionTextAndEnds) {
@@ -88,6 +92,53 @@ TEST_F(Startup, InfoShowsTheOptionTextAndEnds) {
     run(place(c.fixture, home.path()), {c.arguments});
     EXPECT_TRUE(answer_box(kInfo, IDOK)) << c.fixture << " " << c.arguments;
     EXPECT_TRUE(ends_cleanly());
+  }
+}
+
+// The program name is cut off the command line however the caller wrote it:
+// unquoted, followed by more blanks, alone, or not at all. The names written
+// here hold "-info", so that any part of one left in the argument text would
+// show the option text instead.
+TEST_F(Startup, ProgramNameIsCutOffTheCommandLine) {
+  temp_folder home, target;
+  const std::string exe = place("attended.exe", home.path());
+  const std::string probe = home / "probe.exe";
+  ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), probe.c_str(), FALSE));
+  enum outcome { EXTRACTS, SHOWS_INFO, SHOWS_DIALOG };
+  struct Case {
+    std::string line;
+    outcome result;
+  } cases[] = {
+      {"setup-info.exe /auto " + target.path(), EXTRACTS},
+      {"\"my setup-info.exe\" /auto " + target.path(), EXTRACTS},
+      {"setup.exe   -info", SHOWS_INFO},
+      {"setup-info.exe", SHOWS_DIALOG},
+      {"", SHOWS_DIALOG},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("command line: " + c.line);
+    launch_options options(c.line);
+    options.whole_line = true;
+    // A program is handed the line as written here.
+    run(probe, options);
+    ASSERT_TRUE(ends_cleanly());
+    ASSERT_EQ(read_file(probe + ".cmdline"), c.line);
+
+    run(exe, options);
+    if (c.result == EXTRACTS) {
+      EXPECT_TRUE(ends_cleanly());
+      EXPECT_TRUE(holds_archive(target.path(), "zip_deflated.zip"));
+      remove_tree(target.path());
+    } else if (c.result == SHOWS_INFO) {
+      EXPECT_TRUE(answer_box(kInfo, IDOK));
+      EXPECT_TRUE(ends_cleanly());
+    } else {
+      HWND dialog = main_dialog("attended.exe");
+      ASSERT_TRUE(dialog);
+      EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), temp_.path());
+      press(dialog, CTL_CLOSE);
+      EXPECT_TRUE(ends_cleanly());
+    }
   }
 }
 
@@ -169,19 +220,32 @@ TEST_F(Startup, ImpossibleHeaderOffsetIsHeaderCorrupt) {
   }
 }
 
+// Wine reports the named Windows version to the named program while this
+// lives (its per-program setting, removed at scope exit).
+class wine_version_for {
+ public:
+  wine_version_for(const std::string &program, const char *version)
+      : key_("Software\\Wine\\AppDefaults\\" + program) {
+    HKEY app;
+    created_ = RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                               &app, nullptr) == ERROR_SUCCESS;
+    if (!created_) return;
+    RegSetValueExA(app, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>(version),
+                   lstrlenA(version) + 1);
+    RegCloseKey(app);
+  }
+  ~wine_version_for() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
+  bool created() const { return created_; }
+
+ private:
+  std::string key_;
+  bool created_ = false;
+};
+
 // Wine reports a Win32s version for a program set to "win31".
 TEST_F(Startup, Win32sIsRefused) {
-  const char *key = "Software\\Wine\\AppDefaults\\win32s.exe";
-  struct removed_at_exit {
-    const char *key;
-    ~removed_at_exit() { RegDeleteKeyA(HKEY_CURRENT_USER, key); }
-  } guard{key};
-  HKEY app;
-  ASSERT_EQ(
-      RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &app, nullptr),
-      ERROR_SUCCESS);
-  RegSetValueExA(app, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>("win31"), 6);
-  RegCloseKey(app);
+  wine_version_for setting("win32s.exe", "win31");
+  ASSERT_TRUE(setting.created());
   temp_folder home;
   const std::string exe = place("win32s.exe", home.path());
   run(exe, {"-info"});  // still answered first
@@ -191,6 +255,23 @@ TEST_F(Startup, Win32sIsRefused) {
   EXPECT_TRUE(
       answer_box("This 32-bit self-extracting Zip file requires Windows 95, 98 or NT", IDOK));
   EXPECT_TRUE(ends_cleanly());
+}
+
+// Windows NT 3.51 ("nt351" in Wine) is of the NT line, so the program runs;
+// its shell is older than the folder browser, so the dialog has no Browse.
+TEST_F(Startup, WindowsNt351RunsWithoutBrowse) {
+  wine_version_for setting("nt351.exe", "nt351");
+  ASSERT_TRUE(setting.created());
+  temp_folder home;
+  run(place("attended.exe", home.path(), "nt351.exe"));
+  HWND dialog = main_dialog("nt351.exe");
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(item_visible(dialog, CTL_BROWSE));
+  press(dialog, CTL_UNZIP);
+  EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", IDOK));
+  press(dialog, CTL_CLOSE);
+  EXPECT_TRUE(ends_cleanly());
+  EXPECT_TRUE(holds_archive(temp_.path(), "zip_deflated.zip"));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tests/e2e/ui_driver.h"
 
+#include <winternl.h>
+
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -30,6 +33,27 @@ std::string environment_block(const std::map<std::string, std::string> &changes)
   for (const auto &v : variables) out += v.first + "=" + v.second + '\0';
   out += '\0';
   return out;
+}
+
+// Empties the command line of a process that has not run yet: its length
+// in the process parameters, and the text itself.
+bool empty_command_line(HANDLE process) {
+  typedef LONG(WINAPI * query_proc)(HANDLE, PROCESSINFOCLASS, void *, ULONG, ULONG *);
+  auto query = reinterpret_cast<query_proc>(reinterpret_cast<void *>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+  PROCESS_BASIC_INFORMATION basic{};
+  PEB peb{};
+  RTL_USER_PROCESS_PARAMETERS parameters{};
+  if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0 ||
+      !ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) ||
+      !ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters, nullptr))
+    return false;
+  const USHORT none = 0;
+  char *length = reinterpret_cast<char *>(peb.ProcessParameters) +
+                 offsetof(RTL_USER_PROCESS_PARAMETERS, CommandLine) +
+                 offsetof(UNICODE_STRING, Length);
+  return WriteProcessMemory(process, length, &none, sizeof none, nullptr) &&
+         WriteProcessMemory(process, parameters.CommandLine.Buffer, &none, sizeof none, nullptr);
 }
 
 struct window_search {
@@ -67,17 +91,26 @@ driven_program::~driven_program() {
 }
 
 bool driven_program::start(const std::string &exe, const launch_options &options, bool suspended) {
-  std::string command = "\"" + exe + "\"";
-  if (!options.arguments.empty()) command += " " + options.arguments;
+  std::string command = options.whole_line ? options.arguments : "\"" + exe + "\"";
+  if (!options.whole_line && !options.arguments.empty()) command += " " + options.arguments;
+  // The system puts the program's quoted name in place of an empty line; the
+  // program is held until its line has been emptied again.
+  const bool empty_line = command.empty();
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
   std::string environment = environment_block(options.environment);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  return CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE,
-                        suspended ? CREATE_SUSPENDED : 0, environment.data(),
-                        options.folder.empty() ? nullptr : options.folder.c_str(), &startup,
-                        &process_) != 0;
+  if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE,
+                      suspended || empty_line ? CREATE_SUSPENDED : 0, environment.data(),
+                      options.folder.empty() ? nullptr : options.folder.c_str(), &startup,
+                      &process_))
+    return false;
+  if (empty_line) {
+    if (!empty_command_line(process_.hProcess)) return false;
+    if (!suspended) resume();
+  }
+  return true;
 }
 
 void driven_program::resume() {

@@ -10,7 +10,9 @@
 
 // How a program is started: its command line after the program name, its
 // current folder, and environment variables to set (an empty value removes
-// the variable) on top of this process's environment.
+// the variable) on top of this process's environment. With whole_line the
+// arguments are the whole command line, program name included, as the
+// program is to see it, an empty one too.
 struct launch_options {
   launch_options(std::string arguments_ = "", std::string folder_ = "",
                  std::map<std::string, std::string> environment_ = {})
@@ -18,6 +20,7 @@ struct launch_options {
   std::string arguments;
   std::string folder;
   std::map<std::string, std::string> environment;
+  bool whole_line = false;
 };
 
 // A started program. The destructor ends it when it still runs.

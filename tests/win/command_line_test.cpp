@@ -1,5 +1,6 @@
-// The command-line switches: "-info" anywhere, and the first switch's AUTO or
-// NOAUTO with the folder that may follow AUTO.
+// The command line: the argument text after the program name, "-info"
+// anywhere, and the first switch's AUTO or NOAUTO with the folder that may
+// follow AUTO.
 #include <windows.h>
 
 #include <string>
@@ -92,6 +93,39 @@ TEST_F(CommandLine, LongFolderIsCutAt260Characters) {
     parse_command_line(&text[0]);
     EXPECT_EQ(auto_mode, 1u);
     EXPECT_EQ(std::string(unzip_folder), folder.substr(0, UNZIP_FOLDER_LENGTH));
+  }
+}
+
+// The argument text is what follows the program name. Past each line's
+// terminator lies text that would show if the cut read on.
+TEST(ArgumentText, FollowsTheProgramName) {
+  const struct {
+    std::string line, arguments;
+  } cases[] = {
+      // After a quoted name the text begins with what follows the quote.
+      {"\"c:\\my setup.exe\" /auto c:\\x", " /auto c:\\x"},
+      {"\"setup.exe\"/auto", "/auto"},
+      {"\"\" /auto", " /auto"},
+      // Only the first blank after an unquoted name is skipped.
+      {"setup.exe /auto", "/auto"},
+      {"setup.exe  /auto", " /auto"},
+      {"setup.exe\t-info x", "x"},  // a tab is no blank
+      {" /auto x", "x"},            // the search starts at the second character
+      {"setup.exe", ""},
+      {"\"setup.exe\"", ""},
+      {"\"setup.exe /auto", ""},  // without a closing quote the line is all name
+      {"\"", ""},
+      {"", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE("line: " + c.line);
+    std::string buffer = c.line + '\0' + "-info /auto read on" + '\0';
+    const char *text = argument_text(&buffer[0]);
+    const bool in_line = text >= buffer.data() && text <= buffer.data() + c.line.size();
+    EXPECT_TRUE(in_line) << "the text begins past the line's terminator";
+    if (in_line) {
+      EXPECT_EQ(std::string(text), c.arguments);
+    }
   }
 }
 
