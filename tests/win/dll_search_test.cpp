@@ -2,6 +2,8 @@
 // current folder is no longer found by its name; the system folder still is.
 #include <windows.h>
 
+#include <stdio.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,22 +20,6 @@ std::string program_folder() {
   return own.substr(0, own.rfind('\\'));
 }
 
-// Puts back what the test changes: the current folder, and the search as far
-// as the system lets a process widen it again (the default folders: the
-// program's folder and the system folder, with no folder of SetDllDirectory).
-class search_state_restored {
- public:
-  search_state_restored() { GetCurrentDirectoryA(MAX_PATH, current_); }
-  ~search_state_restored() {
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    SetDllDirectoryA(nullptr);
-    SetCurrentDirectoryA(current_);
-  }
-
- private:
-  char current_[MAX_PATH] = {};
-};
-
 // Loads a DLL by its name alone; true when found. The planted DLL leaves a
 // marker file beside itself when loaded, which is removed again.
 bool loads_by_name(const char *name) {
@@ -47,23 +33,41 @@ bool loads_by_name(const char *name) {
   return true;
 }
 
-TEST(DllSearch, PlantedDllsAreNotFoundByNameAfterTheSearchIsNarrowed) {
-  const std::string beside = program_folder() + "\\planted_dll.dll";
+// The narrowing cannot be undone within a process (no call gives back the
+// search order a process starts with), so the loads run in a child process of
+// GoogleTest's, which reports by its exit code and output. It plants a copy
+// in a folder of its own, which it makes current, and removes what it made.
+void load_plants_before_and_after() {
   const std::string current = make_temp_folder("dll_search");
-  ASSERT_TRUE(CopyFileA(beside.c_str(), (current + "\\planted_here.dll").c_str(), FALSE));
-  {
-    search_state_restored restore;
-    ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
-    // Before: both plants are found, so the test can fail.
-    ASSERT_TRUE(loads_by_name("planted_dll.dll")) << beside;
-    ASSERT_TRUE(loads_by_name("planted_here.dll")) << current;
-
-    restrict_dll_search();
-    EXPECT_FALSE(loads_by_name("planted_dll.dll")) << "found beside the program";
-    EXPECT_FALSE(loads_by_name("planted_here.dll")) << "found in the current folder";
-    EXPECT_TRUE(loads_by_name("version.dll")) << "a system DLL is no longer found";
-  }
+  const std::string beside = program_folder() + "\\planted_dll.dll";
+  if (!CopyFileA(beside.c_str(), (current + "\\planted_here.dll").c_str(), FALSE) ||
+      !SetCurrentDirectoryA(current.c_str()))
+    ExitProcess(100);
+  int faults = 0;
+  auto expect_load = [&faults](const char *name, bool found, const char *what) {
+    if (loads_by_name(name) == found) return;
+    fprintf(stderr, "%s\n", what);
+    ++faults;
+  };
+  // Before: both plants are found, so the test can fail.
+  expect_load("planted_dll.dll", true, "before: not found beside the program");
+  expect_load("planted_here.dll", true, "before: not found in the current folder");
+  restrict_dll_search();
+  expect_load("planted_dll.dll", false, "after: found beside the program");
+  expect_load("planted_here.dll", false, "after: found in the current folder");
+  expect_load("version.dll", true, "after: a system DLL is no longer found");
+  fflush(stderr);
+  SetCurrentDirectoryA(program_folder().c_str());
   remove_tree(current);
+  // The child's own temporary folder, which the test program's main routine
+  // made and TMP names, would outlive it too.
+  char own_temp[MAX_PATH] = {};
+  if (GetEnvironmentVariableA("TMP", own_temp, MAX_PATH) < MAX_PATH) remove_tree(own_temp);
+  ExitProcess(faults);
+}
+
+TEST(DllSearch, PlantedDllsAreNotFoundByNameAfterTheSearchIsNarrowed) {
+  EXPECT_EXIT(load_plants_before_and_after(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
