@@ -86,12 +86,7 @@ TEST_F(Progress, UnzipPostedDuringARunIsIgnored) {
   EXPECT_TRUE(ends_cleanly());
 }
 
-// Commands that another program posts to the main dialog while the Unzip
-// command shows the password dialog, runs, or shows its result box. The
-// dialog is disabled then, but a posted command is still dispatched to it.
-// Unzip and Run must not start anything, and Close must not end the dialog
-// under the command, only once the command is over. Every case: one password
-// dialog, one run, the files intact.
+// When a case posts its command: where the Unzip command stands then.
 enum moment { AT_PASSWORD_DIALOG, DURING_THE_RUN, AT_RESULT_BOX };
 
 struct posted_case {
