@@ -72,6 +72,24 @@ void remove_tree(const std::string &path) {
   RemoveDirectoryA(path.c_str());
 }
 
+wine_app_setting::wine_app_setting(const std::string &program, const std::string &section,
+                                   const char *name, const char *value)
+    : program_key_("Software\\Wine\\AppDefaults\\" + program),
+      key_(section.empty() ? program_key_ : program_key_ + "\\" + section) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  made_ = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
+                         lstrlenA(value) + 1) == ERROR_SUCCESS;
+  RegCloseKey(key);
+}
+
+wine_app_setting::~wine_app_setting() {
+  RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
+  RegDeleteKeyA(HKEY_CURRENT_USER, program_key_.c_str());
+}
+
 size_t count_files(const std::string &folder) {
   size_t count = 0;
   WIN32_FIND_DATAA found;

@@ -38,6 +38,23 @@ void remove_tree(const std::string &path);
 // The number of files under a folder, at any depth.
 size_t count_files(const std::string &folder);
 
+// One of Wine's per-program settings for the named program while this lives
+// (HKCU\Software\Wine\AppDefaults\<program>[\<section>], value name =
+// value); the program's key is removed again at scope exit.
+class wine_app_setting {
+ public:
+  wine_app_setting(const std::string &program, const std::string &section, const char *name,
+                   const char *value);
+  wine_app_setting(const wine_app_setting &) = delete;
+  wine_app_setting &operator=(const wine_app_setting &) = delete;
+  ~wine_app_setting();
+  bool made() const { return made_; }
+
+ private:
+  std::string program_key_, key_;
+  bool made_ = false;
+};
+
 // Checks that folder holds every entry of the named test archive (from the
 // manifest of the archive fixtures) with its bytes and its DOS date and time.
 ::testing::AssertionResult holds_archive(const std::string &folder, const std::string &archive);

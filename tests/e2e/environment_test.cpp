@@ -63,29 +63,6 @@ TEST_F(Environment, DotFolderAtADriveRootIsTheRoot) {
   DeleteFileA(exe.c_str());
 }
 
-// Wine prefers a native "shell32.dll" for the named program while this
-// lives (set through its per-program settings, restored at scope exit).
-class native_shell32_first {
- public:
-  explicit native_shell32_first(const std::string &program)
-      : key_("Software\\Wine\\AppDefaults\\" + program + "\\DllOverrides") {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                        nullptr) == ERROR_SUCCESS) {
-      RegSetValueExA(key, "shell32", 0, REG_SZ, reinterpret_cast<const BYTE *>("native,builtin"),
-                     15);
-      RegCloseKey(key);
-    }
-  }
-  ~native_shell32_first() {
-    RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
-    RegDeleteKeyA(HKEY_CURRENT_USER, key_.substr(0, key_.rfind('\\')).c_str());
-  }
-
- private:
-  std::string key_;
-};
-
 // A "shell32.dll" planted beside the program and in the current folder is
 // never loaded, even when Wine is told to prefer a native copy.
 TEST_F(Environment, PlantedShell32IsNeverLoaded) {
@@ -100,7 +77,7 @@ TEST_F(Environment, PlantedShell32IsNeverLoaded) {
 
   // The plant works: a program that loads "shell32.dll" by name gets it.
   {
-    native_shell32_first setting("probe.exe");
+    wine_app_setting setting("probe.exe", "DllOverrides", "shell32", "native,builtin");
     const std::string probe = program_folder / "probe.exe";
     ASSERT_TRUE(CopyFileA(helper_file("e2e_helper.exe").c_str(), probe.c_str(), FALSE));
     run(probe, {"load-shell32"});
@@ -110,7 +87,7 @@ TEST_F(Environment, PlantedShell32IsNeverLoaded) {
     DeleteFileA((current_folder / "shell32.dll.loaded").c_str());
   }
 
-  native_shell32_first setting("planted.exe");
+  wine_app_setting setting("planted.exe", "DllOverrides", "shell32", "native,builtin");
   const std::string exe = place("attended.exe", program_folder.path(), "planted.exe");
   run(exe, {"", current_folder.path()});
   HWND dialog = main_dialog("planted.exe");

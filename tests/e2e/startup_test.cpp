@@ -220,32 +220,10 @@ TEST_F(Startup, ImpossibleHeaderOffsetIsHeaderCorrupt) {
   }
 }
 
-// Wine reports the named Windows version to the named program while this
-// lives (its per-program setting, removed at scope exit).
-class wine_version_for {
- public:
-  wine_version_for(const std::string &program, const char *version)
-      : key_("Software\\Wine\\AppDefaults\\" + program) {
-    HKEY app;
-    created_ = RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                               &app, nullptr) == ERROR_SUCCESS;
-    if (!created_) return;
-    RegSetValueExA(app, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>(version),
-                   lstrlenA(version) + 1);
-    RegCloseKey(app);
-  }
-  ~wine_version_for() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
-  bool created() const { return created_; }
-
- private:
-  std::string key_;
-  bool created_ = false;
-};
-
 // Wine reports a Win32s version for a program set to "win31".
 TEST_F(Startup, Win32sIsRefused) {
-  wine_version_for setting("win32s.exe", "win31");
-  ASSERT_TRUE(setting.created());
+  wine_app_setting setting("win32s.exe", "", "Version", "win31");
+  ASSERT_TRUE(setting.made());
   temp_folder home;
   const std::string exe = place("win32s.exe", home.path());
   run(exe, {"-info"});  // still answered first
@@ -260,8 +238,8 @@ TEST_F(Startup, Win32sIsRefused) {
 // Windows NT 3.51 ("nt351" in Wine) is of the NT line, so the program runs;
 // its shell is older than the folder browser, so the dialog has no Browse.
 TEST_F(Startup, WindowsNt351RunsWithoutBrowse) {
-  wine_version_for setting("nt351.exe", "nt351");
-  ASSERT_TRUE(setting.created());
+  wine_app_setting setting("nt351.exe", "", "Version", "nt351");
+  ASSERT_TRUE(setting.made());
   temp_folder home;
   run(place("attended.exe", home.path(), "nt351.exe"));
   HWND dialog = main_dialog("nt351.exe");
