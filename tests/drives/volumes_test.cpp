@@ -20,6 +20,8 @@ TEST(VolumeLabel, DiskNumberAsTheDriveReportsIt) {
   } cases[] = {
       {"PKBACK# 001", 1},
       {"PKBACK#.12", 12},
+      {"PKBACK# 009", 9},  // the digits 8 and 9 belong to the run
+      {"PKBACK# 98", 98},
       {"PKBACK# 3 X", 3},
       {"PKBACK# -7", 7},
       {"PKBACK# 0", 0},      // asks for the last disk

@@ -72,8 +72,11 @@ TEST_F(RunArchiver, MissingOrUnsafeCommandsAreNotFound) {
   // "X:archiver.exe" names the planted program in the current folder of the
   // self-extracting file's drive: its own folder.
   const std::string drive_relative = home.path().substr(0, 2) + "archiver.exe %1";
-  for (const char *command : {static_cast<const char *>(nullptr), "", "archiver.exe %1",
-                              "archiver.exe", missing.c_str(), drive_relative.c_str()}) {
+  // The planted program's full path behind a quotation mark that is never closed.
+  const std::string unclosed = "\"" + planted;
+  for (const char *command :
+       {static_cast<const char *>(nullptr), "", "archiver.exe %1", "archiver.exe", missing.c_str(),
+        drive_relative.c_str(), unclosed.c_str()}) {
     registered_command key(command);
     run(exe);
     HWND dialog = main_dialog("attended.exe");

@@ -173,16 +173,18 @@ TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
       {scratch + "\\ombrix tools\\ARCHIVER.EXE %1", scratch + "\\ombrix tools\\ARCHIVER.EXE"},
       {dotted + " %1", dotted},  // ".exe" inside a folder name ends nothing
       {dotted, dotted},
+      {plain + " " + std::string(259 - plain.size(), 'x'), plain},  // 260 characters fit
+      // Refused, each for the one thing it names and nothing else.
       {"", ""},
       {"   ", ""},
-      {"archiver.exe %1", ""},  // a bare name would be searched for
+      {"ombrix.exe %1", ""},  // a bare name: the decoy in the current folder
       {"plain\\archiver.exe", ""},
       {drive_relative + " %1", ""},  // "C:ombrix.exe": relative to the drive's current folder
       {drive_relative, ""},
-      {scratch + "\\gone\\archiver.exe %1", ""},
-      {scratch + "\\plain", ""},                  // a folder
-      {"\"" + spaced + " %1", ""},                // no closing quotation mark
-      {plain + " " + std::string(300, 'x'), ""},  // does not fit
+      {scratch + "\\gone\\archiver.exe %1", ""},                 // a program that is not there
+      {scratch + "\\plain", ""},                                 // a folder
+      {"\"" + plain, ""},                                        // no closing quotation mark
+      {plain + " " + std::string(260 - plain.size(), 'x'), ""},  // 261 characters do not fit
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.value);
@@ -190,8 +192,10 @@ TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
     const outcome out = run();
     if (c.program.empty()) {
       EXPECT_EQ(out.result, 0);
-      ASSERT_EQ(out.boxes.size(), 1u);
-      EXPECT_EQ(out.boxes[0].rfind(not_found_start, 0), 0u) << out.boxes[0];
+      EXPECT_EQ(out.boxes.size(), 1u);  // every row is tried, also after a failed one
+      if (!out.boxes.empty()) {
+        EXPECT_EQ(out.boxes[0].rfind(not_found_start, 0), 0u) << out.boxes[0];
+      }
     } else {
       EXPECT_EQ(out.result, 1);
       EXPECT_TRUE(out.boxes.empty());
