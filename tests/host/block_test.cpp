@@ -37,10 +37,11 @@ std::vector<int> small_literal_code(int literal_count) {
   return l;
 }
 
+using body_writer = std::function<void(bit_writer *, const block_codes &)>;
+
 // A block with the given lengths sent plainly, then body() written with them.
-std::vector<uint8_t> dynamic_block(
-    const std::vector<int> &literal, const std::vector<int> &distance,
-    const std::function<void(bit_writer *, const block_codes &)> &body) {
+std::vector<uint8_t> dynamic_block(const std::vector<int> &literal,
+                                   const std::vector<int> &distance, const body_writer &body) {
   bit_writer w;
   put_block_header(&w, 1, 2);
   put_dynamic_header_ops(&w, static_cast<int>(literal.size()), static_cast<int>(distance.size()),
@@ -50,10 +51,10 @@ std::vector<uint8_t> dynamic_block(
 }
 
 // A block whose header is written op by op.
-std::vector<uint8_t> dynamic_block_ops(
-    int literal_count, int distance_count, const std::vector<length_op> &ops,
-    const std::vector<int> &literal, const std::vector<int> &distance,
-    const std::function<void(bit_writer *, const block_codes &)> &body) {
+std::vector<uint8_t> dynamic_block_ops(int literal_count, int distance_count,
+                                       const std::vector<length_op> &ops,
+                                       const std::vector<int> &literal,
+                                       const std::vector<int> &distance, const body_writer &body) {
   bit_writer w;
   put_block_header(&w, 1, 2);
   put_dynamic_header_ops(&w, literal_count, distance_count, ops);
@@ -61,38 +62,49 @@ std::vector<uint8_t> dynamic_block_ops(
   return finish_bits(&w);
 }
 
-// Body: "aaaa" as a literal and a match of 3 at distance 1, then end.
-void a_then_match(bit_writer *w, const block_codes &c) {
-  put_symbol(w, c, 'a');
-  put_match(w, c, 3, 1);
-  put_symbol(w, c, 256);
-}
-
-void literals_only(bit_writer *w, const block_codes &c) {
-  put_symbol(w, c, 'a');
-  put_symbol(w, c, 'a');
-  put_symbol(w, c, 256);
-}
-
-// Just the three counts and zero padding.
-std::vector<uint8_t> counts_only(int hlit, int hdist, int hclen) {
-  bit_writer w;
-  put_block_header(&w, 1, 2);
-  put_bits(&w, static_cast<uint32_t>(hlit), 5);
-  put_bits(&w, static_cast<uint32_t>(hdist), 5);
-  put_bits(&w, static_cast<uint32_t>(hclen), 4);
-  put_bits(&w, 0, 32);
-  return finish_bits(&w);
+// A block with literal_count and distance_count lengths that is sound in
+// every other respect: complete codes over the first 286 literal/length and
+// the first 30 distance symbols, zero lengths for any symbols beyond them.
+std::vector<uint8_t> block_with_counts(int literal_count, int distance_count,
+                                       const body_writer &body) {
+  std::vector<int> literal = complete_lengths(std::min(literal_count, 286));
+  literal.resize(static_cast<size_t>(literal_count), 0);
+  std::vector<int> distance = complete_lengths(std::min(distance_count, 30));
+  distance.resize(static_cast<size_t>(distance_count), 0);
+  return dynamic_block(literal, distance, body);
 }
 
 struct block_case {
   const char *name;
   std::function<std::vector<uint8_t>()> stream;
   int result;
-  std::string output;
+  std::string output;  // what reached the output, also after a refusal
 };
 
+// Every row runs twice: as it is, near the end of the input, and with
+// literals 'a' in its body before the end of block (bits in a block without
+// a literal/length code), so that what the body holds is decoded while
+// plenty of input is left.
 TEST_F(Blocks, DynamicHeaders) {
+  int tail = 0;  // literals each body writes before its end of block
+  auto end_block = [&](bit_writer *w, const block_codes &c) {
+    for (int i = 0; i < tail; ++i) put_symbol(w, c, 'a');
+    put_symbol(w, c, 256);
+  };
+  auto tail_bits = [&](bit_writer *w) {
+    for (int i = 0; i < tail; ++i) put_bits(w, 1, 1);
+  };
+  // "aaaa" as a literal and a match of 3 at distance 1.
+  auto a_then_match = [&](bit_writer *w, const block_codes &c) {
+    put_symbol(w, c, 'a');
+    put_match(w, c, 3, 1);
+    end_block(w, c);
+  };
+  auto literals_only = [&](bit_writer *w, const block_codes &c) {
+    put_symbol(w, c, 'a');
+    put_symbol(w, c, 'a');
+    end_block(w, c);
+  };
   const std::vector<int> full_literals = complete_lengths(286);  // 'a' is one of them
   const std::vector<int> full_distances = complete_lengths(30);
   std::vector<int> no_distance(1, 0);
@@ -109,32 +121,38 @@ TEST_F(Blocks, DynamicHeaders) {
     ops.push_back({18, last_run_extra});
     return ops;
   };
-  auto match_at_7 = [](bit_writer *w, const block_codes &c) {
+  auto match_at_7 = [&](bit_writer *w, const block_codes &c) {
     for (int i = 0; i < 7; ++i) put_symbol(w, c, 'a');
     put_match(w, c, 3, 7);
-    put_symbol(w, c, 256);
+    end_block(w, c);
   };
   // Lengths 0..253 of 8 bits and end of block of 7: complete with the
   // code-length symbols 0, 7 and 8 only.
   std::vector<int> eight_bit_literals(257, 8);
   eight_bit_literals[254] = eight_bit_literals[255] = 0;
   eight_bit_literals[256] = 7;
+  // What a block without an end-of-block code leaves in the output: the
+  // window it filled before the data ran out.
+  std::string ab_window;
+  for (int i = 0; i < WINDOW_SIZE / 2; ++i) ab_window += "ab";
 
   std::vector<block_case> cases = {
-      {"HLIT 286, HDIST 30",
-       [&] { return dynamic_block(full_literals, full_distances, a_then_match); }, 0, "aaaa"},
-      {"HLIT field 30", [] { return counts_only(30, 0, 15); }, 1, ""},
-      {"HLIT field 31", [] { return counts_only(31, 0, 15); }, 1, ""},
-      {"HDIST field 30", [] { return counts_only(0, 30, 15); }, 1, ""},
-      {"HDIST field 31", [] { return counts_only(0, 31, 15); }, 1, ""},
+      // A count past its limit: the other count keeps the lengths at 316 in
+      // all, so that without the limit the block would decode.
+      {"HLIT 286, HDIST 30", [&] { return block_with_counts(286, 30, a_then_match); }, 0, "aaaa"},
+      {"HLIT field 30", [&] { return block_with_counts(287, 29, a_then_match); }, 1, ""},
+      {"HLIT field 31", [&] { return block_with_counts(288, 28, a_then_match); }, 1, ""},
+      {"HDIST field 30", [&] { return block_with_counts(285, 31, a_then_match); }, 1, ""},
+      {"HDIST field 31", [&] { return block_with_counts(284, 32, a_then_match); }, 1, ""},
       {"HCLEN field 0: only zeros can be sent",
-       [] {
+       [&] {
          bit_writer w;
          put_block_header(&w, 1, 2);
          put_dynamic_header_raw(&w, 0, 0, 0,
                                 {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
                                 {{18, 127}, {18, 109}});
          put_bits(&w, 0xFFFF, 16);
+         tail_bits(&w);
          return finish_bits(&w);
        },
        1, ""},
@@ -160,12 +178,22 @@ TEST_F(Blocks, DynamicHeaders) {
        },
        2, ""},
       {"code-length code incomplete",
-       [] {
+       [&] {
+         // Symbols 1, 2 and 18 of 2 bits each leave one 2-bit code free;
+         // the lengths sent with them are those of a sound block.
+         std::vector<int> cl(19, 0);
+         cl[1] = cl[2] = cl[18] = 2;
          bit_writer w;
          put_block_header(&w, 1, 2);
-         put_dynamic_header_raw(&w, 0, 0, 0,
-                                {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, {});
-         put_bits(&w, 0, 32);
+         put_dynamic_header_raw(&w, 258 - 257, 1 - 1, 18 - 4, cl,
+                                {{18, 97 - 11},   // 0..96
+                                 {1, 0},          // 'a'
+                                 {18, 138 - 11},  // 98..235
+                                 {18, 20 - 11},   // 236..255
+                                 {2, 0},          // end of block
+                                 {2, 0},          // length symbol 257
+                                 {1, 0}});        // the single distance code
+         a_then_match(&w, make_codes(small_literal_code(258), one_distance));
          return finish_bits(&w);
        },
        1, ""},
@@ -191,10 +219,10 @@ TEST_F(Blocks, DynamicHeaders) {
          for (int s = 3; s < 259; ++s) ops.push_back({8, 0});
          ops.push_back({0, 0});
          return dynamic_block_ops(259, 1, ops, literal, no_distance,
-                                  [](bit_writer *w, const block_codes &c) {
+                                  [&](bit_writer *w, const block_codes &c) {
                                     put_symbol(w, c, 3);
                                     put_symbol(w, c, 'A');
-                                    put_symbol(w, c, 256);
+                                    end_block(w, c);
                                   });
        },
        0, std::string("\x03") + "A"},
@@ -229,10 +257,10 @@ TEST_F(Blocks, DynamicHeaders) {
       {"no distance code, a length",
        [&] {
          return dynamic_block(small_literal_code(258), no_distance,
-                              [](bit_writer *w, const block_codes &c) {
+                              [&](bit_writer *w, const block_codes &c) {
                                 put_symbol(w, c, 'a');
                                 put_symbol(w, c, 257);
-                                put_bits(w, 0, 16);
+                                end_block(w, c);
                               });
        },
        1, ""},
@@ -242,11 +270,14 @@ TEST_F(Blocks, DynamicHeaders) {
       {"single distance code, the other bit",
        [&] {
          return dynamic_block(small_literal_code(258), one_distance,
-                              [](bit_writer *w, const block_codes &c) {
+                              [&](bit_writer *w, const block_codes &c) {
                                 put_symbol(w, c, 'a');
                                 put_symbol(w, c, 257);
                                 put_bits(w, 1, 1);
-                                put_symbol(w, c, 256);
+                                // Some bytes of literals behind it even
+                                // without the tail: the input goes on.
+                                for (int i = 0; i < 16; ++i) put_symbol(w, c, 'a');
+                                end_block(w, c);
                               });
        },
        1, ""},
@@ -265,7 +296,11 @@ TEST_F(Blocks, DynamicHeaders) {
        },
        1, ""},
       {"literal/length code all zero",
-       [&] { return dynamic_block(std::vector<int>(257, 0), one_distance, literals_only); }, 1, ""},
+       [&] {
+         return dynamic_block(std::vector<int>(257, 0), one_distance,
+                              [&](bit_writer *w, const block_codes &) { tail_bits(w); });
+       },
+       1, ""},
       {"distance code over-subscribed",
        [&] {
          return dynamic_block(small_literal_code(258), {1, 1, 1}, a_then_match);
@@ -282,22 +317,29 @@ TEST_F(Blocks, DynamicHeaders) {
          literal['a'] = 1;
          literal['b'] = 1;
          return dynamic_block(literal, one_distance, [](bit_writer *w, const block_codes &c) {
-           put_symbol(w, c, 'a');
-           put_symbol(w, c, 'b');
+           for (int i = 0; i < WINDOW_SIZE / 2 + 100; ++i) {
+             put_symbol(w, c, 'a');
+             put_symbol(w, c, 'b');
+           }
          });
        },
-       1, ""},
+       1, ab_window},
   };
-  for (const block_case &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(decode(c.stream()), c.result);
-    if (c.result == 0) {
-      EXPECT_EQ(std::string(out_.begin(), out_.end()), c.output);
+  for (int t : {0, 256}) {
+    tail = t;
+    for (const block_case &c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", tail " << tail);
+      EXPECT_EQ(decode(c.stream()), c.result);
+      const std::string tail_output(c.result == 0 ? static_cast<size_t>(tail) : 0, 'a');
+      EXPECT_EQ(std::string(out_.begin(), out_.end()), c.output + tail_output);
+      EXPECT_EQ(host_live_blocks, live_before_);
     }
-    EXPECT_EQ(host_live_blocks, live_before_);
   }
 }
 
+// Each symbol near the end of the input, and with literals behind it that
+// leave plenty of input when it is decoded. What follows the symbol would
+// decode if it were a length with no extra bits or a distance with 13.
 TEST_F(Blocks, FixedCodesWithoutSymbols) {
   struct {
     const char *name;
@@ -308,17 +350,25 @@ TEST_F(Blocks, FixedCodesWithoutSymbols) {
                {"distance 31", 257, 31},
                {"distance 29 is fine", 257, 29}};
   block_codes fixed = fixed_codes();
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    bit_writer w;
-    put_block_header(&w, 1, 1);
-    put_symbol(&w, fixed, 'x');
-    put_symbol(&w, fixed, c.literal);
-    if (c.distance >= 0) put_distance_symbol(&w, fixed, c.distance);
-    put_bits(&w, 0, 13);
-    put_symbol(&w, fixed, 256);
-    const bool valid = c.distance == 29;
-    EXPECT_EQ(decode(finish_bits(&w)), valid ? 0 : 1);
+  for (int tail : {0, 32}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", tail " << tail);
+      bit_writer w;
+      put_block_header(&w, 1, 1);
+      put_symbol(&w, fixed, 'x');
+      put_symbol(&w, fixed, c.literal);
+      if (c.distance >= 0) {
+        put_distance_symbol(&w, fixed, c.distance);
+        put_bits(&w, 0, 13);
+      } else {
+        put_distance_symbol(&w, fixed, 0);
+      }
+      for (int i = 0; i < tail; ++i) put_symbol(&w, fixed, 'x');
+      put_symbol(&w, fixed, 256);
+      const bool valid = c.distance == 29;
+      EXPECT_EQ(decode(finish_bits(&w)), valid ? 0 : 1);
+      EXPECT_EQ(out_.size(), valid ? 1 + 3 + static_cast<size_t>(tail) : 0);
+    }
   }
 }
 
@@ -368,13 +418,15 @@ TEST_F(Blocks, FailedAllocationInAStreamFreesEveryTable) {
 }
 
 // A dynamic header cut short anywhere, the run-length coded code lengths
-// included (a repeat symbol whose count field is past the data): result 1.
+// included (a repeat symbol whose count field is past the data): result 1,
+// at the second end-of-data answer, not for what the missing bits might say.
 TEST_F(Blocks, DynamicHeaderCutShort) {
   const std::vector<uint8_t> stream = zlib_deflate(text_data(3000, 5), 9);
   ASSERT_GT(stream.size(), 60u);
   for (size_t cut = 0; cut < 48; ++cut) {
     SCOPED_TRACE(cut);
     EXPECT_EQ(decode(std::vector<uint8_t>(stream.begin(), stream.begin() + cut)), 1);
+    EXPECT_EQ(host_end_answers, 2u);
   }
 }
 

@@ -92,9 +92,11 @@ TEST_F(Stream, StoredBlocks) {
     EXPECT_EQ(decode(c.stream), c.result);
     EXPECT_EQ(out_.size(), c.output_size);
   }
-  // No data at all: the header reads the byte left in the cell, then runs out
-  // or meets block type 3.
-  EXPECT_NE(decode({}), 0);
+  // No data at all: the header reads the byte left in the cell (here a
+  // stored block's), then the data run out at the second end-of-data answer.
+  input_byte = 0;
+  EXPECT_EQ(decode({}), 1);
+  EXPECT_EQ(host_end_answers, 2u);
 }
 
 TEST_F(Stream, LongStoredBlocksCrossTheWindowEnd) {
