@@ -14,6 +14,7 @@ import argparse
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -44,6 +45,17 @@ def options(**changes):
                            change_byte=None, lfanew=None, spanned=False, total=0)
     parser_defaults.update(changes)
     return argparse.Namespace(**parser_defaults)
+
+
+def end_record_at(stub, archive, wanted, **changes):
+    """make_sfx's options (changed as given) with the end-record offset at the
+    first place where the wrapped file holds the bytes wanted; the stub holds
+    no ZIP signature, so these are the archive's or the text block's."""
+    opts = options(**changes)
+    at = make_sfx.build(stub, archive, opts).find(wanted)
+    assert at > 0, wanted
+    opts.end_record_offset = at
+    return opts
 
 
 def make_large(out):
@@ -156,6 +168,13 @@ def main():
     stub = stub_path.read_bytes()
 
     deflated = archives / "zip_deflated.zip"
+    deflated_bytes = deflated.read_bytes()
+    # An archive without entries: only its end record.
+    empty = out / "empty.zip"
+    empty.write_bytes(make_sfx.END_SIG + bytes(18))
+    # Near copies of the end record's signature for the text block's unused
+    # string: the last byte changed, and the first one in lower case.
+    near_end_signatures = "PK\x05\x07 pK\x05\x06"
     variants = {
         # name: (archive, options)
         "attended.exe": (deflated, options()),
@@ -176,7 +195,19 @@ def main():
         "small.exe": (archives / "single200000.zip", options()),
         # Start-up refusals. The changed byte lies in the DOS stub's text.
         "crc_changed.exe": (deflated, options(change_byte=0x50)),
+        # The end-record offset one byte behind the end record, at other
+        # records of the archive, and at near copies of the signature.
         "end_moved.exe": (deflated, options(move_end_record=1)),
+        "end_at_local_header.exe": (deflated, end_record_at(stub, deflated_bytes, b"PK\x03\x04")),
+        "end_at_central_header.exe": (deflated,
+                                      end_record_at(stub, deflated_bytes, b"PK\x01\x02")),
+        "end_at_last_byte_changed.exe": (deflated, end_record_at(
+            stub, deflated_bytes, b"PK\x05\x07", reserved=near_end_signatures)),
+        "end_at_first_byte_lower.exe": (deflated, end_record_at(
+            stub, deflated_bytes, b"pK\x05\x06", reserved=near_end_signatures)),
+        # 0xFFFFFFFF, a failed seek's answer, while the input stands at the
+        # end record (behind the text block, the archive is only that).
+        "end_offset_all_ones.exe": (empty, options(end_record_offset=0xFFFFFFFF)),
         "entry_changed.exe": (deflated, options(move_entry_point=1)),
         "incomplete.exe": (deflated, options(incomplete=True)),
         "win32s.exe": (deflated, options()),
@@ -184,17 +215,30 @@ def main():
         "signed_after_headers.exe": (deflated, options(flags=CRC_AFTER_HEADERS, append=1000)),
         "signed_from_start.exe": (deflated, options(append=1000)),
         # Damaged fronts that the checks must refuse without reading astray.
-        "offset_below_12.exe": (deflated, options(archive_offset=8)),
-        "marker_at_end.exe": (deflated, options(archive_offset=stub.find(make_sfx.MARKER) + 10)),
-        "headers_good.exe": (deflated, options(flags=CRC_AFTER_HEADERS)),
+        # Without a text block, which would lie behind such an archive offset,
+        # only the stub CRC check has something to refuse; its stored value
+        # is what the builder computes for the range as it is.
+        "offset_below_12.exe": (deflated, options(archive_offset=8, no_text_block=True)),
+        "marker_at_end.exe": (deflated, options(archive_offset=stub.find(make_sfx.MARKER) + 10,
+                                                no_text_block=True)),
+        # Header offsets that no loader accepts, each with the stub CRC taken
+        # from where the offset, summed in 32 bits, names the section table.
+        # The test runs the same file with the right offset ("loadable_"),
+        # and swaps the damaged one in before the program starts.
         "headers_huge.exe": (deflated, options(flags=CRC_AFTER_HEADERS, lfanew=0x7FFFFF00)),
         "headers_all_ones.exe": (deflated, options(flags=CRC_AFTER_HEADERS, lfanew=0xFFFFFFFF)),
     }
     archive_bytes = {}
+    lfanew = make_sfx.Pe(stub).lfanew
     for name, (archive, opts) in variants.items():
         if archive not in archive_bytes:
             archive_bytes[archive] = archive.read_bytes()
-        (out / name).write_bytes(make_sfx.build(stub, archive_bytes[archive], opts))
+        data = make_sfx.build(stub, archive_bytes[archive], opts)
+        (out / name).write_bytes(data)
+        if opts.lfanew is not None:
+            loadable = bytearray(data)
+            struct.pack_into("<I", loadable, 0x3C, lfanew)
+            (out / ("loadable_" + name)).write_bytes(loadable)
     make_disk_sets(out, stub, archives)
     os.utime(out, None)
 

@@ -181,7 +181,15 @@ TEST_F(Startup, DamagedFilesAreRefusedWithTheirMessage) {
       {"signed_from_start.exe", kHeaderCorrupt},  // the checksum lies in the checked range
       {"offset_below_12.exe", kHeaderCorrupt},
       {"marker_at_end.exe", kHeaderCorrupt},
+      // The end-record offset at bytes that are no signature, at the
+      // archive's own local and central-directory headers, at "PK\x05\x07",
+      // at "pK\x05\x06", and 0xFFFFFFFF where the input stands at the end record.
       {"end_moved.exe", kDamaged},
+      {"end_at_local_header.exe", kDamaged},
+      {"end_at_central_header.exe", kDamaged},
+      {"end_at_last_byte_changed.exe", kDamaged},
+      {"end_at_first_byte_lower.exe", kDamaged},
+      {"end_offset_all_ones.exe", kDamaged},
       {"entry_changed.exe", kDamaged},
       {"incomplete.exe", kIncomplete},
   };
@@ -201,12 +209,13 @@ TEST_F(Startup, SignedFileWithCrcAfterHeadersStillRuns) {
   EXPECT_TRUE(holds_archive(target.path(), "zip_deflated.zip"));
 }
 
-// Header offsets that no loader would accept: the running image is a good
-// file, and its file on disk is replaced by the damaged one before it runs.
+// Header offsets that no loader would accept: the running image is the same
+// file with a sound offset, and its file on disk is replaced by the damaged
+// one before it runs.
 TEST_F(Startup, ImpossibleHeaderOffsetIsHeaderCorrupt) {
-  for (const char *damaged : {"headers_huge.exe", "headers_all_ones.exe"}) {
+  for (const std::string damaged : {"headers_huge.exe", "headers_all_ones.exe"}) {
     temp_folder home;
-    const std::string exe = place("headers_good.exe", home.path(), "swapped.exe");
+    const std::string exe = place("loadable_" + damaged, home.path(), "swapped.exe");
     launch_options options;
     options.folder = home.path();
     options.environment = {{"TMP", temp_.path()}, {"TEMP", temp_.path()}};

@@ -153,10 +153,18 @@ def build(stub, archive, args):
         struct.pack_into("<I", data, block_at + offset, value & 0xFFFFFFFF)
     struct.pack_into("<H", data, block_at + CFG_COMPLETE, 0 if args.incomplete else 1)
 
-    # The stub CRC over the front part, its own four bytes taken as zero.
+    # A header offset of the tool's choice, in place before the CRC is taken.
+    if args.lfanew is not None:
+        struct.pack_into("<I", data, 0x3C, args.lfanew)
+
+    # The stub CRC over the front part, its own four bytes taken as zero,
+    # from the section table's start as the header offset names it (summed in
+    # 32 bits; nothing when that lies behind the range).
     if not args.no_crc:
         length = fields[CFG_ARCHIVE]
-        start = pe.lfanew + 248 if args.flags & FLAG_CRC_AFTER_HEADERS else 0
+        start = 0
+        if args.flags & FLAG_CRC_AFTER_HEADERS:
+            start = (u32(data, 0x3C) + 248) & 0xFFFFFFFF
         front = bytearray(data[:length])
         crc_at = block_at + CFG_STUB_CRC
         front[crc_at:crc_at + 4] = b"\0" * len(front[crc_at:crc_at + 4])
@@ -171,8 +179,6 @@ def build(stub, archive, args):
         struct.pack_into("<I", data, pe.checksum_at, pe_checksum(data, pe.checksum_at))
     if args.change_byte is not None:
         data[args.change_byte] ^= 0xFF
-    if args.lfanew is not None:
-        struct.pack_into("<I", data, 0x3C, args.lfanew)
     return bytes(data)
 
 
@@ -203,7 +209,8 @@ def main(argv=None):
     p.add_argument("--append", type=number, default=0,
                    help="append this many bytes as a signature would, with a new checksum")
     p.add_argument("--change-byte", type=number, help="invert the byte at this offset afterwards")
-    p.add_argument("--lfanew", type=number, help="write this header offset afterwards")
+    p.add_argument("--lfanew", type=number,
+                   help="write this header offset (before the stub CRC is taken)")
     args = p.parse_args(argv)
     with open(args.stub, "rb") as f:
         stub = f.read()

@@ -60,7 +60,7 @@ TEST_F(CommandLine, SwitchesSetUnattendedModeAndFolder) {
       {"/x /auto", 0, 0, "="},
       {"c:/data /auto", 0, 0, "="},
       {"--auto", 0, 0, "="},
-      {"/ auto", 1, 1, "="},
+      {"/ auto c:\\x", 1, 1, "="},  // no word directly behind the switch character
       {"/aut", 0, 0, "="},
       {"", 1, 1, "="},
       {"no switch at all", 0, 0, "="},

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,31 @@ uint32_t reference_crc(const uint8_t *data, size_t length) {
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
   }
   return ~crc;
+}
+
+// The CRC that a builder stores for the range as it stands (zero behind the
+// file's end, as in the check's zero-filled copy): the four bytes behind the
+// first marker taken as zero as far as they lie in the range, summed from
+// the start that the header offset names (added in 32 bits) or from the
+// first byte. A range that only its shape makes unfit is refused for that
+// shape alone.
+uint32_t stored_crc(const std::vector<uint8_t> &file, uint32_t length, uint32_t flags) {
+  std::vector<uint8_t> range(length);
+  for (uint32_t i = 0; i < length && i < file.size(); ++i) range[i] = file[i];
+  for (uint32_t p = 0; p + 8 <= length; ++p) {
+    if (std::equal(marker, marker + 8, range.begin() + p)) {
+      for (uint32_t i = p + 8; i < p + 12 && i < length; ++i) range[i] = 0;
+      break;
+    }
+  }
+  uint32_t start = 0;
+  if (flags & SFX_FLAG_CRC_AFTER_HEADERS) {
+    const uint32_t pe_offset = length >= 64 ? range[60] | (range[61] << 8) | (range[62] << 16) |
+                                                  (static_cast<uint32_t>(range[63]) << 24)
+                                            : 0;
+    start = pe_offset + 248;
+  }
+  return start <= length ? reference_crc(range.data() + start, length - start) : 0x12345678;
 }
 
 // A file shaped like a stub: DOS header naming a PE header, the PE signature
@@ -200,7 +226,8 @@ TEST_F(SelfChecks, DamagedShapesFailCleanly) {
       {"marker with its field cut", 0x400, 0x400 - 11, PE_OFFSET, 0},
       {"no marker", 0x400, 0x10000, PE_OFFSET, 0},
       {"range without a DOS header", 40, 0, PE_OFFSET, SFX_FLAG_CRC_AFTER_HEADERS},
-      {"headers beyond the range", 0x400, MARKER_AT, 0x300, SFX_FLAG_CRC_AFTER_HEADERS},
+      {"headers one byte beyond the range", 0x400, MARKER_AT, 0x400 - 248 + 1,
+       SFX_FLAG_CRC_AFTER_HEADERS},
       {"huge header offset", 0x400, MARKER_AT, 0xFFFFFF10u, SFX_FLAG_CRC_AFTER_HEADERS},
       {"header offset 0xFFFFFFFF", 0x400, MARKER_AT, 0xFFFFFFFFu, SFX_FLAG_CRC_AFTER_HEADERS},
       {"range beyond the file", 0x4000, MARKER_AT, PE_OFFSET, 0},
@@ -210,9 +237,8 @@ TEST_F(SelfChecks, DamagedShapesFailCleanly) {
     std::vector<uint8_t> file(0x500, 0x11);
     put_u32(file, 60, s.pe_offset);
     for (int i = 0; i < 8 && s.marker_at + i < file.size(); ++i) file[s.marker_at + i] = marker[i];
-    const uint32_t length = s.length;
-    const uint32_t crc = length <= file.size() ? reference_crc(file.data(), length) : 0x12345678;
-    guarded_outcome outcome = check_crc(file, length, crc, s.flags);
+    guarded_outcome outcome =
+        check_crc(file, s.length, stored_crc(file, s.length, s.flags), s.flags);
     EXPECT_EQ(outcome.code, RECOVER_FAILED);
     ASSERT_EQ(outcome.boxes.size(), 1u);
     EXPECT_EQ(outcome.boxes[0], header_corrupt_text);
@@ -236,9 +262,13 @@ TEST_F(SelfChecks, EntryPointMustMatchTheConfiguration) {
     SCOPED_TRACE(pe_offset);
     std::vector<uint8_t> damaged = file;
     put_u32(damaged, 60, pe_offset);
-    // The right value also where a failed seek would read on: behind the
-    // DOS header, at the entry point's place in the headers read there.
+    // The right value also where a failed seek would read on (behind the
+    // DOS header), where a read that fell short would find it (at the
+    // offset's own headers), and in the DOS header, which a read that got
+    // nothing leaves in the buffer: each offset is refused for itself alone.
     put_u32(damaged, 64 + 40, ENTRY_POINT);
+    if (pe_offset < damaged.size()) put_u32(damaged, pe_offset + 40, ENTRY_POINT);
+    put_u32(damaged, 40, ENTRY_POINT);
     use_as_own_file(damaged);
     EXPECT_EQ(check_entry_point(), 0);
   }

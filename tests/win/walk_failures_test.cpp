@@ -76,10 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"cut_end.zip", nullptr, std::string(kReadError) + "<7>", "second.txt", 7},
         failure_case{"cut_encryption_header.zip", kPassword, std::string(kReadError) + "<14>",
                      nullptr, 0},
-        // Four bytes that are no signature, and the spanning marker in a single file.
+        // Four bytes that are no signature ("PK\x03\x05" and "pK\x03\x04", each
+        // in front of a sound first entry), and the spanning marker in a single file.
         failure_case{"bad_signature.zip", nullptr, kInvalidHeader, nullptr, 0},
+        failure_case{"lower_p_signature.zip", nullptr, kInvalidHeader, nullptr, 0},
         failure_case{"span_marker.zip", nullptr, kInvalidHeader, nullptr, 0},
-        // 201-byte names, in a local and in a central header.
+        // 201-byte names, in a local header only and in a central header only.
         failure_case{"name201.zip", nullptr, kNameTooLong, "ok.txt", 5},
         failure_case{"central201.zip", nullptr, kNameTooLong, "ok.txt", 5},
         // The file stays complete; both CRCs in eight lower-case digits.
