@@ -82,7 +82,7 @@ TEST_F(RunArchiver, MissingOrUnsafeCommandsAreNotFound) {
     HWND dialog = main_dialog("attended.exe");
     ASSERT_TRUE(dialog);
     press(dialog, CTL_RUN_ARCHIVER);
-    EXPECT_TRUE(answer_box(kNotFound, IDOK)) << (command ? command : "(no key)");
+    EXPECT_TRUE(answer_box(kNotFound, MB_OK, IDOK)) << (command ? command : "(no key)");
     EXPECT_TRUE(IsWindow(dialog));
     press(dialog, CTL_CLOSE);
     EXPECT_TRUE(ends_cleanly());

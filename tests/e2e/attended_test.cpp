@@ -86,7 +86,7 @@ TEST_F(AttendedRun, ShowsTheDialogUnzipsAndAsksBeforeOverwriting) {
   const int files = archive_file_count("zip_deflated.zip");
   const std::string result = std::to_string(files) + " file(s) unzipped successfully";
   press(dialog, CTL_UNZIP);
-  ASSERT_TRUE(answer_box(result, IDOK));
+  ASSERT_TRUE(answer_box(result, MB_OK, IDOK));
   EXPECT_EQ(item_text(dialog, CTL_STATUS), result);
   EXPECT_TRUE(holds_archive(destination.path(), "zip_deflated.zip"));
   // After the run a person can press Unzip again: the button itself is
@@ -100,16 +100,17 @@ TEST_F(AttendedRun, ShowsTheDialogUnzipsAndAsksBeforeOverwriting) {
   ASSERT_TRUE(write_file(readme, "changed"));
   ASSERT_TRUE(write_file(exact, "changed too"));
   press(dialog, CTL_UNZIP);
-  ASSERT_TRUE(answer_box("File " + readme + " already exists.  Overwrite file?", IDYES));
-  ASSERT_TRUE(answer_box("File " + exact + " already exists.  Overwrite file?", IDNO));
+  ASSERT_TRUE(answer_box("File " + readme + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDYES));
+  ASSERT_TRUE(answer_box("File " + exact + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDNO));
   for (int i = 2; i < files; ++i) {
     HWND box = programs_.back()->wait_window(kTitle, kWait);
     ASSERT_TRUE(box);
     EXPECT_NE(box_text(box).find("already exists.  Overwrite file?"), std::string::npos);
+    EXPECT_EQ(box_look(box), box_look_of(MB_YESNOCANCEL));
     press(box, IDNO);
     wait_until([&] { return !IsWindow(box); }, kWait);
   }
-  ASSERT_TRUE(answer_box("1 file(s) unzipped successfully", IDOK));
+  ASSERT_TRUE(answer_box("1 file(s) unzipped successfully", MB_OK, IDOK));
   EXPECT_EQ(read_file(readme), original_readme);
   EXPECT_EQ(read_file(exact), "changed too");
 
@@ -131,7 +132,7 @@ TEST_F(AttendedRun, EmptyFolderIsReportedAndNothingRuns) {
   HWND box = programs_.back()->wait_window(kTitle, kWait);
   ASSERT_TRUE(box);
   save_screenshot(e2e_file("no_folder.bmp"));
-  ASSERT_TRUE(answer_box("No folder specified.", IDOK));
+  ASSERT_TRUE(answer_box("No folder specified.", MB_ICONERROR, IDOK));
   EXPECT_TRUE(wait_until([&] { return item_enabled(dialog, CTL_UNZIP); }, kWait));
   EXPECT_TRUE(IsWindowVisible(dialog));
   EXPECT_EQ(default_button(dialog), CTL_CLOSE);
@@ -158,7 +159,7 @@ TEST_F(AttendedRun, CancelAtAnOverwriteQuestionAbortsAndEndsTheDialog) {
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(status.watch(dialog));
   press(dialog, CTL_UNZIP);
-  ASSERT_TRUE(answer_box("File " + readme + " already exists.  Overwrite file?", IDCANCEL));
+  ASSERT_TRUE(answer_box("File " + readme + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDCANCEL));
   EXPECT_TRUE(ends_cleanly());
   const std::vector<std::string> texts = status.texts();
   ASSERT_FALSE(texts.empty());
@@ -198,13 +199,13 @@ TEST_F(AttendedRun, HelpAndAboutShowTheirTexts) {
                 "created if it does not exist.\n\nYou can also unzip this file with a standard zip "
                 "utility like Ombrix or PKUNZIP.",
                 "attended.exe"),
-      IDOK));
+      MB_OK, IDOK));
   press(dialog, CTL_ABOUT);
   EXPECT_TRUE(answer_box(
       "Ombrix Self-Extractor for 32-bit Windows\n\nThis program unpacks the Zip archive that "
       "travels inside it into the folder of your choice. Pick a folder, then press Unzip.\n\n"
       "Made with the Ombrix archiver, https://ombrix.example/",
-      IDOK));
+      MB_OK, IDOK));
   EXPECT_TRUE(IsWindow(dialog));
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());

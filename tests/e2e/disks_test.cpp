@@ -84,12 +84,13 @@ class Disks : public StubTest {
 
   // Waits for a disk prompt with text, puts the disk named into the drive
   // (0: takes the disk out; -1: leaves the drive as it is) and presses
-  // answer.
+  // answer. The prompt to insert a disk asks OK or Cancel; the one for a
+  // missing disk asks Abort, Retry or Ignore under the question mark.
   ::testing::AssertionResult change_disk(const std::string &text, const std::string &set,
                                          int number, int answer, disk_kind kind = LABELLED) {
     HWND box = programs_.back()->wait_window(kTitle, kWait);
     if (!box) return ::testing::AssertionFailure() << "no box, expected \"" << text << "\"";
-    const std::string shown = box_text(box);
+    const std::string shown = box_text(box), look = box_look(box);
     if (number == 0) drive_->eject();
     if (number > 0) insert(set, number, kind);
     press(box, answer);
@@ -97,6 +98,11 @@ class Disks : public StubTest {
     if (shown != text)
       return ::testing::AssertionFailure()
              << "box text \"" << shown << "\", expected \"" << text << "\"";
+    const UINT flags = text.rfind("Please insert ", 0) == 0 ? MB_OKCANCEL
+                                                             : MB_ABORTRETRYIGNORE | MB_ICONQUESTION;
+    if (look != box_look_of(flags))
+      return ::testing::AssertionFailure() << "box \"" << shown << "\" looks \"" << look
+                                           << "\", expected \"" << box_look_of(flags) << "\"";
     return ::testing::AssertionSuccess();
   }
 
@@ -217,7 +223,7 @@ TEST_F(Disks, StartUpAsksForDiskOne) {
   }
   {  // The disk taken out before the program ran: its own file is gone.
     start("exe_disks", "SETUP.EXE", "", 0);
-    EXPECT_TRUE(answer_box(kHeaderCorrupt, IDOK));
+    EXPECT_TRUE(answer_box(kHeaderCorrupt, MB_OK | MB_ICONHAND, IDOK));
     EXPECT_TRUE(ends_cleanly());
   }
 }
@@ -274,7 +280,7 @@ TEST_F(Disks, NextDiskPromptsDuringARun) {
     for (const Step &step : c.steps)
       EXPECT_TRUE(change_disk(step.text, "exe_disks", step.disk, step.answer, step.kind)) << c.what;
     if (c.error) {
-      EXPECT_TRUE(answer_box(c.error, IDOK)) << c.what;
+      EXPECT_TRUE(answer_box(c.error, MB_OK | MB_ICONHAND, IDOK)) << c.what;
     }
     EXPECT_TRUE(ends_cleanly()) << c.what;
     if (c.whole) {
@@ -311,7 +317,7 @@ TEST_F(Disks, DeclinedEntryIsSkippedAcrossDisks) {
   EXPECT_TRUE(change_disk(insert_text(2), "zip_disks", 2, IDOK));
   EXPECT_TRUE(answer_box(
       std::to_string(archive_file_count("zip_deflated.zip")) + " file(s) unzipped successfully",
-      IDOK));
+      MB_OK, IDOK));
   press(dialog, CTL_UNZIP);
   EXPECT_TRUE(change_disk(insert_text(1), "", -1, IDCANCEL));
   EXPECT_TRUE(ends_cleanly());
@@ -333,7 +339,7 @@ TEST_F(Disks, DamagedSetsEndWithTheirMessage) {
   temp_folder other;
   start("exe_disks", "SETUP.EXE", "/auto " + other.path());
   EXPECT_TRUE(change_disk(insert_text(2), "exe_disks", 2, IDOK));
-  EXPECT_TRUE(answer_box(kHeaderCorrupt, IDOK));
+  EXPECT_TRUE(answer_box(kHeaderCorrupt, MB_OK | MB_ICONHAND, IDOK));
   EXPECT_TRUE(ends_cleanly());
 }
 

@@ -211,15 +211,19 @@ HWND StubTest::main_dialog(const std::string &file_name) {
   return programs_.back()->wait_window(std::string(kTitle) + " - " + file_name, kWait);
 }
 
-::testing::AssertionResult StubTest::answer_box(const std::string &text, int answer,
+::testing::AssertionResult StubTest::answer_box(const std::string &text, UINT flags, int answer,
                                                 const std::string &title) {
   HWND box = programs_.back()->wait_window(title, kWait);
   if (!box) return ::testing::AssertionFailure() << "no box titled \"" << title << "\"";
-  std::string shown = box_text(box);
+  const std::string shown = box_text(box), look = box_look(box);
   press(box, answer);
   if (shown != text)
     return ::testing::AssertionFailure()
            << "box text \"" << shown << "\", expected \"" << text << "\"";
+  if (look != box_look_of(flags))
+    return ::testing::AssertionFailure()
+           << "box \"" << shown << "\" looks \"" << look << "\", expected \"" << box_look_of(flags)
+           << "\"";
   // The next box may carry the same title: wait until this one has gone.
   wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kWait);
   return ::testing::AssertionSuccess();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/ui_driver.h"
+#include "tests/support/win_box_look.h"
 
 extern const char *const kTitle;  // the title of the stub's boxes
 constexpr DWORD kWait = 15000;    // ms allowed for a window or the program's end
@@ -74,9 +75,10 @@ class StubTest : public ::testing::Test {
   driven_program &run(const std::string &exe, launch_options options = {});
   // The main dialog of the program started last, for the file name given.
   HWND main_dialog(const std::string &file_name);
-  // Waits for a box titled title, checks its text, presses answer, and
-  // returns whether all of that went as expected.
-  ::testing::AssertionResult answer_box(const std::string &text, int answer,
+  // Waits for a box titled title, checks its text and that it looks as
+  // MessageBox shows it with flags (buttons, default button, icon), presses
+  // answer, and returns whether all of that went as expected.
+  ::testing::AssertionResult answer_box(const std::string &text, UINT flags, int answer,
                                         const std::string &title = kTitle);
   // Waits for the program's end and checks its exit code is 0.
   ::testing::AssertionResult ends_cleanly();

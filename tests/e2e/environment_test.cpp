@@ -52,7 +52,7 @@ TEST_F(Environment, DotFolderAtADriveRootIsTheRoot) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), root);
     press(dialog, CTL_UNZIP);
-    EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", IDOK));
+    EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", MB_OK, IDOK));
     press(dialog, CTL_CLOSE);
     EXPECT_TRUE(ends_cleanly());
     EXPECT_TRUE(holds_archive("R:", "zip_deflated.zip"));

@@ -37,7 +37,7 @@ TEST_F(Password, RightPasswordUnzipsAndTheNextUnzipAsksAgain) {
   HWND dialog = main_dialog("password.exe");
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(unzip_with(dialog, kPassword));
-  EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", IDOK));
+  EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", MB_OK, IDOK));
   EXPECT_TRUE(holds_archive(destination.path(), "zip_encrypted.zip"));
   // The last entry was encrypted, so the next Unzip asks again; Cancel
   // leaves everything as it was.
@@ -58,7 +58,7 @@ TEST_F(Password, NextUnzipAfterAPlainLastEntryAsksNoPassword) {
   HWND dialog = main_dialog("password_plain_last.exe");
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(unzip_with(dialog, kPassword));
-  EXPECT_TRUE(answer_box("3 file(s) unzipped successfully", IDOK));
+  EXPECT_TRUE(answer_box("3 file(s) unzipped successfully", MB_OK, IDOK));
   EXPECT_TRUE(holds_archive(first.path(), "zip_plain_last.zip"));
   ASSERT_TRUE(wait_until([&] { return item_enabled(dialog, CTL_UNZIP); }, kWait));
 
@@ -74,7 +74,7 @@ TEST_F(Password, NextUnzipAfterAPlainLastEntryAsksNoPassword) {
       },
       kWait));
   for (const std::string &title : titles) EXPECT_NE(title, kPasswordTitle);
-  EXPECT_TRUE(answer_box("3 file(s) unzipped successfully", IDOK));
+  EXPECT_TRUE(answer_box("3 file(s) unzipped successfully", MB_OK, IDOK));
   EXPECT_TRUE(holds_archive(second.path(), "zip_plain_last.zip"));
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
@@ -89,7 +89,7 @@ TEST_F(Password, CancelExtractsNothingAndWrongPasswordEndsTheRun) {
   EXPECT_TRUE(wait_until([&] { return item_enabled(dialog, CTL_UNZIP); }, kWait));
   EXPECT_EQ(count_files(destination.path()), 0u);
   ASSERT_TRUE(unzip_with(dialog, "Wrong pass"));
-  EXPECT_TRUE(answer_box("Incorrect password specified", IDOK));
+  EXPECT_TRUE(answer_box("Incorrect password specified", MB_OK | MB_ICONHAND, IDOK));
   EXPECT_TRUE(ends_cleanly());
   EXPECT_EQ(count_files(destination.path()), 0u);
 }

@@ -10,6 +10,7 @@ namespace {
 enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_STATUS = 109, CTL_RUN_ARCHIVER = 113, CTL_METER = 201 };
 enum { CTL_PASSWORD_EDIT = 402 };
 const char *const kAbort = "Abort unzip operation?";
+const UINT kAbortFlags = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 const char *const kPasswordTitle = "Ombrix Self-Extractor - Password";
 
 class Progress : public StubTest {};
@@ -22,8 +23,10 @@ HWND start_unzip_and_press_a_key(driven_program &program, HWND dialog) {
   return program.wait_window(kTitle, kWait);
 }
 
-// A large archive shows the meter from the start; Yes to the abort question
-// ends the run and the dialog, leaving what was written.
+// A large archive shows the meter from the start. Enter at the abort
+// question presses No, its default, and the run goes on: a key pressed right
+// behind it asks again at the next write. Yes then ends the run and the
+// dialog, leaving what was written.
 TEST_F(Progress, LargeArchiveShowsTheMeterAndAbortsOnAKey) {
   temp_folder home, destination;
   driven_program &program =
@@ -33,10 +36,18 @@ TEST_F(Progress, LargeArchiveShowsTheMeterAndAbortsOnAKey) {
   HWND box = start_unzip_and_press_a_key(program, dialog);
   ASSERT_TRUE(box);
   EXPECT_EQ(box_text(box), kAbort);
+  EXPECT_EQ(box_look(box), box_look_of(kAbortFlags));
   EXPECT_TRUE(item_visible(dialog, CTL_METER));
   EXPECT_FALSE(item_visible(dialog, CTL_STATUS));
   save_screenshot(e2e_file("meter_abort.bmp"));
-  press(box, IDYES);
+  press_key(focus_of(box), VK_RETURN);
+  press_key(dialog, VK_SPACE);
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }, kWait));
+  HWND again = program.wait_window(kTitle, kWait);
+  ASSERT_TRUE(again) << "the run ended at Enter";
+  ASSERT_NE(again, box);
+  EXPECT_EQ(box_text(again), kAbort);
+  press(again, IDYES);
   EXPECT_TRUE(ends_cleanly());
   EXPECT_TRUE(file_exists(destination / "part0.bin"));
   EXPECT_FALSE(file_exists(destination / "part2.bin"));
@@ -53,12 +64,13 @@ TEST_F(Progress, SmallArchiveKeepsTheStatusLineAndGoesOnAfterNo) {
   HWND box = start_unzip_and_press_a_key(program, dialog);
   ASSERT_TRUE(box);
   EXPECT_EQ(box_text(box), kAbort);
+  EXPECT_EQ(box_look(box), box_look_of(kAbortFlags));
   EXPECT_FALSE(item_visible(dialog, CTL_METER));
   EXPECT_TRUE(item_visible(dialog, CTL_STATUS));
   EXPECT_EQ(item_text(dialog, CTL_STATUS), "Unzipping payload.bin");
   press(box, IDNO);
   wait_until([&] { return !IsWindow(box); }, kWait);
-  EXPECT_TRUE(answer_box("1 file(s) unzipped successfully", IDOK));
+  EXPECT_TRUE(answer_box("1 file(s) unzipped successfully", MB_OK, IDOK));
   EXPECT_FALSE(item_visible(dialog, CTL_METER));
   EXPECT_TRUE(holds_archive(destination.path(), "single200000.zip"));
   press(dialog, CTL_CLOSE);
@@ -74,7 +86,7 @@ TEST_F(Progress, UnzipPostedDuringARunIsIgnored) {
   HWND dialog = main_dialog("large.exe");
   ASSERT_TRUE(dialog);
   for (int i = 0; i < 3; ++i) press(dialog, CTL_UNZIP);
-  EXPECT_TRUE(answer_box("3 file(s) unzipped successfully", IDOK));
+  EXPECT_TRUE(answer_box("3 file(s) unzipped successfully", MB_OK, IDOK));
   HWND extra = program.wait_window(kTitle, 1500);
   EXPECT_FALSE(extra) << box_text(extra);
   if (extra) press(extra, IDCANCEL);
@@ -123,6 +135,7 @@ class PostedCommands : public StubTest {
     ASSERT_TRUE(box);
     EXPECT_EQ(box_text(box), std::to_string(archive_file_count("zip_encrypted.zip")) +
                                  " file(s) unzipped successfully");
+    EXPECT_EQ(box_look(box), box_look_of(MB_OK));
     EXPECT_TRUE(IsWindowVisible(dialog));  // not ended under the command
     if (c.at == AT_PASSWORD_DIALOG && c.ends) save_screenshot(e2e_file("close_posted.bmp"));
     if (c.at == AT_RESULT_BOX) press(dialog, c.command);

@@ -70,6 +70,7 @@ TEST_F(Startup, OverlongAutoFolderEndsInOrder) {
     HWND box = program.wait_window(kTitle, 2000);
     if (!box) continue;
     texts.push_back(box_text(box));
+    EXPECT_EQ(box_look(box), box_look_of(MB_OK | MB_ICONHAND));
     press(box, IDOK);
     wait_until([&] { return !IsWindow(box); }, kWait);
   }
@@ -90,7 +91,7 @@ TEST_F(Startup, InfoShowsTheOptionTextAndEnds) {
                {"prompt_yes_no.exe", "-info"}};
   for (const Case &c : cases) {
     run(place(c.fixture, home.path()), {c.arguments});
-    EXPECT_TRUE(answer_box(kInfo, IDOK)) << c.fixture << " " << c.arguments;
+    EXPECT_TRUE(answer_box(kInfo, MB_OK, IDOK)) << c.fixture << " " << c.arguments;
     EXPECT_TRUE(ends_cleanly());
   }
 }
@@ -130,7 +131,7 @@ TEST_F(Startup, ProgramNameIsCutOffTheCommandLine) {
       EXPECT_TRUE(holds_archive(target.path(), "zip_deflated.zip"));
       remove_tree(target.path());
     } else if (c.result == SHOWS_INFO) {
-      EXPECT_TRUE(answer_box(kInfo, IDOK));
+      EXPECT_TRUE(answer_box(kInfo, MB_OK, IDOK));
       EXPECT_TRUE(ends_cleanly());
     } else {
       HWND dialog = main_dialog("attended.exe");
@@ -146,20 +147,25 @@ TEST_F(Startup, PromptButtonsDecideWhetherTheDialogFollows) {
   temp_folder home;
   struct Case {
     const char *fixture, *title, *text;
+    UINT flags;
     int answer, absent_button;
     bool dialog;
   } cases[] = {
-      {"prompt_ok.exe", kTitle, "Ready to unzip?", IDOK, IDCANCEL, true},
-      {"prompt_yes_no.exe", "Tests Prompt", "Go on?", IDYES, IDOK, true},
-      {"prompt_yes_no.exe", "Tests Prompt", "Go on?", IDNO, IDOK, false},
-      {"prompt_ok_cancel.exe", kTitle, "Unzip now?", IDOK, IDYES, true},
-      {"prompt_ok_cancel.exe", kTitle, "Unzip now?", IDCANCEL, IDYES, false},
+      {"prompt_ok.exe", kTitle, "Ready to unzip?", MB_OK, IDOK, IDCANCEL, true},
+      {"prompt_yes_no.exe", "Tests Prompt", "Go on?", MB_YESNO, IDYES, IDOK, true},
+      {"prompt_yes_no.exe", "Tests Prompt", "Go on?", MB_YESNO, IDNO, IDOK, false},
+      {"prompt_ok_cancel.exe", kTitle, "Unzip now?", MB_OKCANCEL, IDOK, IDYES, true},
+      {"prompt_ok_cancel.exe", kTitle, "Unzip now?", MB_OKCANCEL, IDCANCEL, IDYES, false},
   };
   for (const Case &c : cases) {
     driven_program &program = run(place(c.fixture, home.path()));
     HWND box = program.wait_window(c.title, kWait);
     ASSERT_TRUE(box) << c.fixture;
     EXPECT_EQ(box_text(box), c.text);
+    // No icon and no owner. The box is also task-modal, which shows only in
+    // other windows of the program's thread, and there are none yet.
+    EXPECT_EQ(box_look(box), box_look_of(c.flags)) << c.fixture;
+    EXPECT_FALSE(GetWindow(box, GW_OWNER)) << c.fixture;
     EXPECT_TRUE(GetDlgItem(box, c.answer)) << c.fixture;
     EXPECT_FALSE(GetDlgItem(box, c.absent_button)) << c.fixture;
     press(box, c.answer);
@@ -195,7 +201,9 @@ TEST_F(Startup, DamagedFilesAreRefusedWithTheirMessage) {
   };
   for (const Case &c : cases) {
     run(place(c.fixture, home.path()));
-    EXPECT_TRUE(answer_box(c.text, IDOK)) << c.fixture;
+    // The checks' error boxes and the main routine's refusals carry the same
+    // stop icon (MB_ICONHAND is MB_ICONERROR).
+    EXPECT_TRUE(answer_box(c.text, MB_OK | MB_ICONHAND, IDOK)) << c.fixture;
     EXPECT_TRUE(ends_cleanly()) << c.fixture;
   }
 }
@@ -224,7 +232,7 @@ TEST_F(Startup, ImpossibleHeaderOffsetIsHeaderCorrupt) {
     ASSERT_TRUE(MoveFileA(exe.c_str(), (home / "running.exe").c_str())) << GetLastError();
     place(damaged, home.path(), "swapped.exe");
     programs_.back()->resume();
-    EXPECT_TRUE(answer_box(kHeaderCorrupt, IDOK)) << damaged;
+    EXPECT_TRUE(answer_box(kHeaderCorrupt, MB_OK | MB_ICONHAND, IDOK)) << damaged;
     EXPECT_TRUE(ends_cleanly()) << damaged;
   }
 }
@@ -236,11 +244,11 @@ TEST_F(Startup, Win32sIsRefused) {
   temp_folder home;
   const std::string exe = place("win32s.exe", home.path());
   run(exe, {"-info"});  // still answered first
-  EXPECT_TRUE(answer_box(kInfo, IDOK));
+  EXPECT_TRUE(answer_box(kInfo, MB_OK, IDOK));
   EXPECT_TRUE(ends_cleanly());
   run(exe);
   EXPECT_TRUE(
-      answer_box("This 32-bit self-extracting Zip file requires Windows 95, 98 or NT", IDOK));
+      answer_box("This 32-bit self-extracting Zip file requires Windows 95, 98 or NT", MB_OK, IDOK));
   EXPECT_TRUE(ends_cleanly());
 }
 
@@ -255,7 +263,7 @@ TEST_F(Startup, WindowsNt351RunsWithoutBrowse) {
   ASSERT_TRUE(dialog);
   EXPECT_FALSE(item_visible(dialog, CTL_BROWSE));
   press(dialog, CTL_UNZIP);
-  EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", IDOK));
+  EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", MB_OK, IDOK));
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
   EXPECT_TRUE(holds_archive(temp_.path(), "zip_deflated.zip"));

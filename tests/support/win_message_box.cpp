@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/win_box_look.h"
+
 namespace {
 
 std::thread watcher;
@@ -14,6 +16,7 @@ std::atomic<bool> watching{false};
 std::mutex seen_lock;
 std::vector<std::string> seen;
 std::vector<void *> owners;
+std::vector<std::string> looks;
 
 struct text_search {
   std::string longest;
@@ -36,7 +39,18 @@ std::string box_text(HWND box) {
   return search.longest;
 }
 
+// Enter goes where the keyboard's focus is: the box's default button.
 void press(HWND box, int button) {
+  if (button == kPressEnter) {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread);
+    HWND focus = thread.hwndFocus ? thread.hwndFocus : box;
+    const UINT scan = MapVirtualKeyA(VK_RETURN, 0);
+    PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 1 | (scan << 16));
+    PostMessageA(focus, WM_KEYUP, VK_RETURN, 1 | (scan << 16) | 0xC0000000u);
+    return;
+  }
   HWND control = GetDlgItem(box, button);
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
@@ -91,6 +105,7 @@ void watch(std::vector<int> answers, std::string title) {
         std::lock_guard<std::mutex> hold(seen_lock);
         seen.push_back(box_text(box));
         owners.push_back(GetWindow(box, GW_OWNER));
+        looks.push_back(box_look(box));
       }
       press(box, next < answers.size() ? answers[next] : fallback_button(box));
       ++next;
@@ -109,6 +124,7 @@ void box_watch_start(const std::vector<int> &answers, const char *title) {
     std::lock_guard<std::mutex> hold(seen_lock);
     seen.clear();
     owners.clear();
+    looks.clear();
   }
   watching = true;
   watcher = std::thread(watch, answers, std::string(title));
@@ -117,6 +133,11 @@ void box_watch_start(const std::vector<int> &answers, const char *title) {
 std::vector<void *> box_watch_owners() {
   std::lock_guard<std::mutex> hold(seen_lock);
   return owners;
+}
+
+std::vector<std::string> box_watch_looks() {
+  std::lock_guard<std::mutex> hold(seen_lock);
+  return looks;
 }
 
 std::vector<std::string> box_watch_stop() {

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+// An answer that presses Enter in the box instead of a button of its own.
+constexpr int kPressEnter = 0;
+
 // Starts watching; answers are button identifiers (IDOK, IDYES, IDNO,
-// IDCANCEL), used in order. A box beyond the answers is recorded and closed
+// IDCANCEL) or kPressEnter, used in order. A box beyond the answers is recorded and closed
 // with No, Cancel or OK, whichever it has first.
 void box_watch_start(const std::vector<int> &answers, const char *title = "Ombrix Self-Extractor");
 // Stops watching and returns the texts of the boxes seen, in order.
@@ -14,3 +17,6 @@ std::vector<std::string> box_watch_stop();
 // The owner windows of the boxes that the last watch saw, in order (null for
 // a box without owner). Valid after box_watch_stop.
 std::vector<void *> box_watch_owners();
+// How the boxes that the last watch saw looked (see box_look), in order.
+// Valid after box_watch_stop.
+std::vector<std::string> box_watch_looks();
