@@ -100,8 +100,10 @@ TEST_F(AttendedRun, ShowsTheDialogUnzipsAndAsksBeforeOverwriting) {
   ASSERT_TRUE(write_file(readme, "changed"));
   ASSERT_TRUE(write_file(exact, "changed too"));
   press(dialog, CTL_UNZIP);
-  ASSERT_TRUE(answer_box("File " + readme + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDYES));
-  ASSERT_TRUE(answer_box("File " + exact + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDNO));
+  ASSERT_TRUE(
+      answer_box("File " + readme + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDYES));
+  ASSERT_TRUE(
+      answer_box("File " + exact + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDNO));
   for (int i = 2; i < files; ++i) {
     HWND box = programs_.back()->wait_window(kTitle, kWait);
     ASSERT_TRUE(box);
@@ -159,7 +161,8 @@ TEST_F(AttendedRun, CancelAtAnOverwriteQuestionAbortsAndEndsTheDialog) {
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(status.watch(dialog));
   press(dialog, CTL_UNZIP);
-  ASSERT_TRUE(answer_box("File " + readme + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDCANCEL));
+  ASSERT_TRUE(
+      answer_box("File " + readme + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDCANCEL));
   EXPECT_TRUE(ends_cleanly());
   const std::vector<std::string> texts = status.texts();
   ASSERT_FALSE(texts.empty());

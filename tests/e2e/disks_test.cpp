@@ -98,8 +98,8 @@ class Disks : public StubTest {
     if (shown != text)
       return ::testing::AssertionFailure()
              << "box text \"" << shown << "\", expected \"" << text << "\"";
-    const UINT flags = text.rfind("Please insert ", 0) == 0 ? MB_OKCANCEL
-                                                             : MB_ABORTRETRYIGNORE | MB_ICONQUESTION;
+    const UINT flags =
+        text.rfind("Please insert ", 0) == 0 ? MB_OKCANCEL : MB_ABORTRETRYIGNORE | MB_ICONQUESTION;
     if (look != box_look_of(flags))
       return ::testing::AssertionFailure() << "box \"" << shown << "\" looks \"" << look
                                            << "\", expected \"" << box_look_of(flags) << "\"";

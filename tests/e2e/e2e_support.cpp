@@ -221,9 +221,8 @@ HWND StubTest::main_dialog(const std::string &file_name) {
     return ::testing::AssertionFailure()
            << "box text \"" << shown << "\", expected \"" << text << "\"";
   if (look != box_look_of(flags))
-    return ::testing::AssertionFailure()
-           << "box \"" << shown << "\" looks \"" << look << "\", expected \"" << box_look_of(flags)
-           << "\"";
+    return ::testing::AssertionFailure() << "box \"" << shown << "\" looks \"" << look
+                                         << "\", expected \"" << box_look_of(flags) << "\"";
   // The next box may carry the same title: wait until this one has gone.
   wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kWait);
   return ::testing::AssertionSuccess();

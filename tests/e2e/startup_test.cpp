@@ -247,8 +247,8 @@ TEST_F(Startup, Win32sIsRefused) {
   EXPECT_TRUE(answer_box(kInfo, MB_OK, IDOK));
   EXPECT_TRUE(ends_cleanly());
   run(exe);
-  EXPECT_TRUE(
-      answer_box("This 32-bit self-extracting Zip file requires Windows 95, 98 or NT", MB_OK, IDOK));
+  EXPECT_TRUE(answer_box("This 32-bit self-extracting Zip file requires Windows 95, 98 or NT",
+                         MB_OK, IDOK));
   EXPECT_TRUE(ends_cleanly());
 }
 

@@ -10,9 +10,15 @@ struct button_name {
   int id;
   const char *name;
 };
-const button_name kButtons[] = {{IDOK, "OK"},         {IDCANCEL, "Cancel"},    {IDABORT, "Abort"},
-                                {IDRETRY, "Retry"},   {IDIGNORE, "Ignore"},    {IDYES, "Yes"},
-                                {IDNO, "No"},         {IDHELP, "Help"},        {IDTRYAGAIN, "Try Again"},
+const button_name kButtons[] = {{IDOK, "OK"},
+                                {IDCANCEL, "Cancel"},
+                                {IDABORT, "Abort"},
+                                {IDRETRY, "Retry"},
+                                {IDIGNORE, "Ignore"},
+                                {IDYES, "Yes"},
+                                {IDNO, "No"},
+                                {IDHELP, "Help"},
+                                {IDTRYAGAIN, "Try Again"},
                                 {IDCONTINUE, "Continue"}};
 
 const char *name_of_button(int id) {
@@ -20,6 +26,19 @@ const char *name_of_button(int id) {
     if (b.id == id) return b.name;
   return nullptr;
 }
+
+// The buttons that each MB_TYPEMASK value shows, from left to right.
+struct button_row {
+  UINT type;
+  const char *names[3];
+};
+const button_row kButtonRows[] = {{MB_OK, {"OK"}},
+                                  {MB_OKCANCEL, {"OK", "Cancel"}},
+                                  {MB_ABORTRETRYIGNORE, {"Abort", "Retry", "Ignore"}},
+                                  {MB_YESNOCANCEL, {"Yes", "No", "Cancel"}},
+                                  {MB_YESNO, {"Yes", "No"}},
+                                  {MB_RETRYCANCEL, {"Retry", "Cancel"}},
+                                  {MB_CANCELTRYCONTINUE, {"Cancel", "Try Again", "Continue"}}};
 
 struct icon_name {
   UINT flag;
@@ -111,10 +130,28 @@ bool close_enough(DWORD a, DWORD b) {
 // icon on the screen is compared with each of the system's icons drawn on
 // the background it shows in its corner. The box may not have been painted
 // yet: the screen is read again for up to two seconds.
-std::string icon_on_screen(HWND control) {
+std::string icon_on_screen(HWND box, HWND control) {
   RECT area;
   GetWindowRect(control, &area);
   if (area.right <= area.left || area.bottom <= area.top) return "unknown";
+  // A box wider than the screen (a long path that cannot wrap) is centred
+  // with its icon beyond the left edge: it is moved, as a user would drag
+  // it, until the icon shows.
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN),
+            screen_height = GetSystemMetrics(SM_CYSCREEN);
+  const int dx = area.left < 0               ? -area.left
+                 : area.right > screen_width ? screen_width - area.right
+                                             : 0;
+  const int dy = area.top < 0                  ? -area.top
+                 : area.bottom > screen_height ? screen_height - area.bottom
+                                               : 0;
+  if (dx || dy) {
+    RECT frame;
+    GetWindowRect(box, &frame);
+    SetWindowPos(box, nullptr, frame.left + dx, frame.top + dy, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(control, &area);
+  }
   const DWORD start = GetTickCount();
   for (;;) {
     const std::vector<DWORD> shown = pixels(area, nullptr, 0);
@@ -148,7 +185,7 @@ std::string icon_of(HWND box, HWND control) {
   if (!handle) return "none";
   DWORD process = 0;
   GetWindowThreadProcessId(box, &process);
-  if (process != GetCurrentProcessId()) return icon_on_screen(control);
+  if (process != GetCurrentProcessId()) return icon_on_screen(box, control);
   // The system's icons are shared: this process's handle of each is the one
   // its boxes show.
   for (const icon_name &candidate : kIcons)
@@ -165,7 +202,8 @@ std::string box_look(HWND box) {
   std::sort(found.buttons.begin(), found.buttons.end());
   std::vector<std::string> buttons;
   std::string enter;
-  // Enter presses the default push button; a box has one at most.
+  // Enter presses the default push button, which has the focus. (Under Wine
+  // a box answers DM_GETDEFID with IDOK whatever buttons it has.)
   for (const auto &b : found.buttons) {
     const char *name = name_of_button(GetDlgCtrlID(b.second));
     buttons.push_back(name);
@@ -177,15 +215,10 @@ std::string box_look(HWND box) {
 
 std::string box_look_of(UINT flags) {
   std::vector<std::string> buttons;
-  switch (flags & MB_TYPEMASK) {
-    case MB_OK: buttons = {"OK"}; break;
-    case MB_OKCANCEL: buttons = {"OK", "Cancel"}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {"Abort", "Retry", "Ignore"}; break;
-    case MB_YESNOCANCEL: buttons = {"Yes", "No", "Cancel"}; break;
-    case MB_YESNO: buttons = {"Yes", "No"}; break;
-    case MB_RETRYCANCEL: buttons = {"Retry", "Cancel"}; break;
-    case MB_CANCELTRYCONTINUE: buttons = {"Cancel", "Try Again", "Continue"}; break;
-  }
+  for (const button_row &row : kButtonRows)
+    if ((flags & MB_TYPEMASK) == row.type)
+      for (const char *name : row.names)
+        if (name) buttons.push_back(name);
   if (flags & MB_HELP) buttons.push_back("Help");
   // A default beyond the last button falls back to the first.
   size_t default_index = (flags & MB_DEFMASK) >> 8;

@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/output_files.h"
 #include "inflate/inflate.h"
+#include "tests/support/win_box_look.h"
 #include "tests/support/win_message_box.h"
 #include "tests/support/win_temp_folder.h"
 #include "ui/full_archiver.h"
@@ -114,7 +115,7 @@ class FullArchiver : public ::testing::Test {
 
   struct outcome {
     int result;
-    std::vector<std::string> boxes;
+    std::vector<std::string> boxes, looks;
     std::string program, command_line;  // as the started program recorded them
   };
 
@@ -124,6 +125,7 @@ class FullArchiver : public ::testing::Test {
     box_watch_start({IDOK});
     out.result = run_full_archiver();
     out.boxes = box_watch_stop();
+    out.looks = box_watch_looks();
     if (out.result == 1) {
       const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (!is_file(record) && std::chrono::steady_clock::now() < give_up)
@@ -195,6 +197,7 @@ TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
       EXPECT_EQ(out.boxes.size(), 1u);  // every row is tried, also after a failed one
       if (!out.boxes.empty()) {
         EXPECT_EQ(out.boxes[0].rfind(not_found_start, 0), 0u) << out.boxes[0];
+        EXPECT_EQ(out.looks[0], box_look_of(MB_OK));
       }
     } else {
       EXPECT_EQ(out.result, 1);
@@ -209,6 +212,7 @@ TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
   EXPECT_EQ(absent.result, 0);
   ASSERT_EQ(absent.boxes.size(), 1u);
   EXPECT_EQ(absent.boxes[0].rfind(not_found_start, 0), 0u);
+  EXPECT_EQ(absent.looks, std::vector<std::string>{box_look_of(MB_OK)});
   EXPECT_FALSE(is_file(record)) << "nothing was started, the decoys " << decoy << " and "
                                 << cut_decoy << " neither";
 }
@@ -268,6 +272,7 @@ TEST_F(FullArchiver, HelpNamesTheOwnFileWithoutItsFolder) {
     show_help();
     const std::vector<std::string> boxes = box_watch_stop();
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(box_watch_looks(), std::vector<std::string>{box_look_of(MB_OK)});
     EXPECT_EQ(boxes[0].rfind("To unzip all files in " + c.name + " press the \"Unzip\" button.", 0),
               0u)
         << boxes[0];

@@ -12,17 +12,16 @@ TEST(MessageBoxWatch, ReadsTextAndPressesTheAnswer) {
   struct Case {
     UINT style;
     int answer, result;  // Enter gives the default button
-  } cases[] = {
-      {MB_YESNOCANCEL, IDNO, IDNO},
-      {MB_YESNO, IDYES, IDYES},
-      {MB_OK, IDOK, IDOK},
-      {MB_YESNOCANCEL, IDCANCEL, IDCANCEL},
-      {MB_OK | MB_ICONHAND, kPressEnter, IDOK},
-      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, kPressEnter, IDNO},
-      {MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON2, IDIGNORE, IDIGNORE},
-      {MB_OKCANCEL | MB_ICONASTERISK | MB_DEFBUTTON2, kPressEnter, IDCANCEL},
-      {MB_YESNOCANCEL | MB_DEFBUTTON3, kPressEnter, IDCANCEL},
-      {MB_RETRYCANCEL | MB_TASKMODAL, kPressEnter, IDRETRY}};
+  } cases[] = {{MB_YESNOCANCEL, IDNO, IDNO},
+               {MB_YESNO, IDYES, IDYES},
+               {MB_OK, IDOK, IDOK},
+               {MB_YESNOCANCEL, IDCANCEL, IDCANCEL},
+               {MB_OK | MB_ICONHAND, kPressEnter, IDOK},
+               {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, kPressEnter, IDNO},
+               {MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON2, IDIGNORE, IDIGNORE},
+               {MB_OKCANCEL | MB_ICONASTERISK | MB_DEFBUTTON2, kPressEnter, IDCANCEL},
+               {MB_YESNOCANCEL | MB_DEFBUTTON3, kPressEnter, IDCANCEL},
+               {MB_RETRYCANCEL | MB_TASKMODAL, kPressEnter, IDRETRY}};
   EXPECT_EQ(box_look_of(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2),
             "Yes No, Enter: No, icon: question");
   for (const Case &c : cases) {

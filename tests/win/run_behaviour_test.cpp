@@ -14,7 +14,9 @@
 #include "core/entry_data.h"
 #include "core/output_files.h"
 #include "core/recovery.h"
+#include "tests/support/win_box_look.h"
 #include "tests/support/win_extractor_fixture.h"
+#include "tests/support/win_message_box.h"
 #include "tests/support/win_stand_in_dialog.h"
 
 namespace {
@@ -76,6 +78,7 @@ TEST_F(ExtractorTest, AFailureInADialogReturnsToTheDialogWithOneBox) {
     std::string box = c.box;
     if (box.find("{out}") != std::string::npos) box.replace(box.find("{out}"), 5, out);
     EXPECT_EQ(run.boxes, one(box));
+    EXPECT_EQ(box_watch_looks(), one(box_look_of(MB_OK | MB_ICONHAND)));
     ASSERT_EQ(run.box_owners.size(), 1u);
     EXPECT_EQ(run.box_owners[0], run.dialog) << "the box belongs to the dialog";
     EXPECT_TRUE(run.recovery_point_restored);
@@ -95,6 +98,7 @@ TEST_F(ExtractorTest, CancelInADialogReturnsToTheDialog) {
   EXPECT_TRUE(run.returned_to_dialog);
   EXPECT_EQ(run.result, RECOVER_CANCELLED);
   EXPECT_EQ(run.boxes, one("File " + out + "\\payload.bin already exists.  Overwrite file?"));
+  EXPECT_EQ(box_watch_looks(), one(box_look_of(MB_YESNOCANCEL)));
   EXPECT_EQ(read_whole_file(out + "\\payload.bin"), "old");
 }
 
@@ -123,6 +127,7 @@ TEST_F(ExtractorTest, AKeyPressDuringARunAsksWhetherToAbort) {
     EXPECT_TRUE(run.returned_to_dialog);
     EXPECT_EQ(run.result, RECOVER_FAILED);
     EXPECT_EQ(run.boxes, one(kAbortQuestion));
+    EXPECT_EQ(box_watch_looks(), one(box_look_of(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)));
     EXPECT_EQ(output_file, 0);
     const std::string path = output_file_path(c.entry);
     EXPECT_TRUE(nobody_holds(path)) << "the partly written file is closed";

@@ -18,6 +18,7 @@
 #include "core/recovery.h"
 #include "core/self_checks.h"
 #include "core/startup.h"
+#include "tests/support/win_box_look.h"
 #include "tests/support/win_guarded_call.h"
 #include "tests/support/win_temp_folder.h"
 
@@ -160,6 +161,8 @@ TEST_F(SelfChecks, StubCrcFromTheFirstByte) {
     EXPECT_EQ(bad.code, RECOVER_FAILED);
     ASSERT_EQ(bad.boxes.size(), 1u);
     EXPECT_EQ(bad.boxes[0], header_corrupt_text);
+    EXPECT_EQ(box_watch_looks(), std::vector<std::string>{box_look_of(MB_OK | MB_ICONHAND)});
+    EXPECT_EQ(box_watch_owners(), std::vector<void *>{nullptr}) << "start-up's box has no owner";
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/status.h"
 #include "inflate/inflate.h"
+#include "tests/support/win_box_look.h"
 #include "tests/support/win_engine_state.h"
 #include "tests/support/win_message_box.h"
 #include "ui/controls.h"
@@ -131,6 +132,7 @@ TEST_F(StatusWindows, KeyPressesAndLeftClicksOnTheDialogAsk) {
   } cases[] = {
       {WM_KEYDOWN, DIALOG, 0, IDYES, true, 1, false},
       {WM_KEYDOWN, CHILD, 0xC0000001u, IDNO, true, 0, false},  // whatever its lParam
+      {WM_KEYDOWN, DIALOG, 0, kPressEnter, true, 0, false},    // Enter gives No, the default
       {WM_LBUTTONDOWN, CHILD, 0, IDYES, true, 1, false},
       {WM_LBUTTONDBLCLK, DIALOG, 0, IDNO, true, 0, false},
       {WM_NCLBUTTONDOWN, DIALOG, HTCAPTION, IDYES, true, 1, false},
@@ -153,6 +155,11 @@ TEST_F(StatusWindows, KeyPressesAndLeftClicksOnTheDialogAsk) {
     EXPECT_EQ(result, c.result) << std::hex << c.message;
     EXPECT_EQ(boxes, c.asks ? std::vector<std::string>{question} : std::vector<std::string>{})
         << std::hex << c.message;
+    if (c.asks) {
+      EXPECT_EQ(box_watch_looks(),
+                std::vector<std::string>{box_look_of(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)});
+      EXPECT_EQ(box_watch_owners(), std::vector<void *>{dialog});
+    }
     const bool dispatched = !delivered.empty() && delivered[0] == c.message;
     EXPECT_EQ(dispatched, c.dispatched) << std::hex << c.message;
     drain_queue();

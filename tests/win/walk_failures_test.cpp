@@ -11,7 +11,9 @@
 #include "core/output_files.h"
 #include "core/recovery.h"
 #include "core/volumes.h"
+#include "tests/support/win_box_look.h"
 #include "tests/support/win_extractor_fixture.h"
+#include "tests/support/win_message_box.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ TEST_P(FailingArchive, EndsWithOneErrorBox) {
   EXPECT_EQ(run.result, RECOVER_FAILED);
   ASSERT_EQ(run.boxes.size(), 1u);
   EXPECT_EQ(run.boxes[0], expand(c.box, fixture_path(c.archive), out));
+  EXPECT_EQ(box_watch_looks(), std::vector<std::string>{box_look_of(MB_OK | MB_ICONHAND)});
   EXPECT_EQ(output_file, 0) << "the driver closes the output file";
   EXPECT_EQ(extracting, 0u);
   if (c.left_file != nullptr) {
@@ -205,6 +208,7 @@ TEST_F(ExtractorTest, ExistingFileAnsweredYesNoOrCancel) {
     EXPECT_EQ(run.result, c.result);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0], "File " + path + " already exists.  Overwrite file?");
+    EXPECT_EQ(box_watch_looks(), std::vector<std::string>{box_look_of(MB_YESNOCANCEL)});
     EXPECT_EQ(files_unzipped, c.files);
     EXPECT_EQ(read_whole_file(path) != "old contents", c.replaced);
   }
@@ -223,6 +227,8 @@ TEST_F(ExtractorTest, EncryptedEntryWithoutPasswordLeavesTheExistingFile) {
   EXPECT_EQ(run.result, RECOVER_FAILED);
   ASSERT_EQ(run.boxes.size(), 2u);
   EXPECT_EQ(run.boxes[1], "No password specified");
+  EXPECT_EQ(box_watch_looks(), (std::vector<std::string>{box_look_of(MB_YESNOCANCEL),
+                                                         box_look_of(MB_OK | MB_ICONHAND)}));
   EXPECT_EQ(read_whole_file(path), "old contents");
 }
 
@@ -259,9 +265,17 @@ TEST_P(MultiDiskSet, SwitchesDisksAtShortReads) {
   disks_named_exe = 0;
   const run_outcome run = run_with_boxes(c.answers);
   EXPECT_EQ(run.result, c.result);
-  std::vector<std::string> expected;
-  for (const std::string &box : c.boxes) expected.push_back(expand(box, own, out));
+  std::vector<std::string> expected, looks;
+  for (const std::string &box : c.boxes) {
+    expected.push_back(expand(box, own, out));
+    // The disk prompt asks Abort, Retry or Ignore under the question mark;
+    // a run's error box has OK and the stop icon.
+    looks.push_back(box_look_of(box.rfind(kInsertDisk, 0) == 0
+                                    ? MB_ABORTRETRYIGNORE | MB_ICONQUESTION
+                                    : MB_OK | MB_ICONHAND));
+  }
   EXPECT_EQ(run.boxes, expected);
+  EXPECT_EQ(box_watch_looks(), looks);
   EXPECT_EQ(output_file, 0);
 }
 
