@@ -40,7 +40,7 @@ TEST_F(Progress, LargeArchiveShowsTheMeterAndAbortsOnAKey) {
   EXPECT_TRUE(item_visible(dialog, CTL_METER));
   EXPECT_FALSE(item_visible(dialog, CTL_STATUS));
   save_screenshot(e2e_file("meter_abort.bmp"));
-  press_key(focus_of(box), VK_RETURN);
+  press_key(box_keyboard_focus(box), VK_RETURN);
   press_key(dialog, VK_SPACE);
   ASSERT_TRUE(wait_until([&] { return !IsWindow(box); }, kWait));
   HWND again = program.wait_window(kTitle, kWait);

@@ -206,14 +206,6 @@ void press_key(HWND window, UINT virtual_key) {
   PostMessageA(window, WM_KEYUP, virtual_key, 1 | (scan << 16) | 0xC0000000u);
 }
 
-HWND focus_of(HWND window) {
-  GUITHREADINFO thread{};
-  thread.cbSize = sizeof thread;
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) || !thread.hwndFocus)
-    return window;
-  return thread.hwndFocus;
-}
-
 bool save_screenshot(const std::string &path) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   HDC screen = GetDC(nullptr);

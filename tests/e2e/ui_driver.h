@@ -68,9 +68,6 @@ void set_field(HWND dialog, int id, const std::string &text);
 void type_into(HWND dialog, int id, const std::string &text);
 // A key press (down and up) aimed at the window.
 void press_key(HWND window, UINT virtual_key);
-// The window that has the keyboard focus in the window's thread, where a
-// key typed there goes (the window itself when none has it).
-HWND focus_of(HWND window);
 // Waits until pred holds, checking every 20 ms; false after ms.
 template <typename Pred>
 bool wait_until(Pred pred, DWORD ms) {

@@ -213,6 +213,20 @@ std::string box_look(HWND box) {
   return line(buttons, enter.empty() ? "nothing" : enter, icon_of(box, found.icon));
 }
 
+HWND box_keyboard_focus(HWND box) {
+  const DWORD thread = GetWindowThreadProcessId(box, nullptr);
+  for (int tries = 0;; ++tries) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(thread, &info) && info.hwndFocus &&
+        (info.hwndFocus == box || IsChild(box, info.hwndFocus)))
+      return info.hwndFocus;
+    if (tries == 50) return box;
+    SetForegroundWindow(box);
+    Sleep(20);
+  }
+}
+
 std::string box_look_of(UINT flags) {
   std::vector<std::string> buttons;
   for (const button_row &row : kButtonRows)

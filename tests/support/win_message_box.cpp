@@ -39,18 +39,7 @@ std::string box_text(HWND box) {
   return search.longest;
 }
 
-// Enter goes where the keyboard's focus is: the box's default button.
 void press(HWND box, int button) {
-  if (button == kPressEnter) {
-    GUITHREADINFO thread{};
-    thread.cbSize = sizeof thread;
-    GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &thread);
-    HWND focus = thread.hwndFocus ? thread.hwndFocus : box;
-    const UINT scan = MapVirtualKeyA(VK_RETURN, 0);
-    PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 1 | (scan << 16));
-    PostMessageA(focus, WM_KEYUP, VK_RETURN, 1 | (scan << 16) | 0xC0000000u);
-    return;
-  }
   HWND control = GetDlgItem(box, button);
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }

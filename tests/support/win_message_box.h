@@ -5,11 +5,8 @@
 #include <string>
 #include <vector>
 
-// An answer that presses Enter in the box instead of a button of its own.
-constexpr int kPressEnter = 0;
-
 // Starts watching; answers are button identifiers (IDOK, IDYES, IDNO,
-// IDCANCEL) or kPressEnter, used in order. A box beyond the answers is recorded and closed
+// IDCANCEL), used in order. A box beyond the answers is recorded and closed
 // with No, Cancel or OK, whichever it has first.
 void box_watch_start(const std::vector<int> &answers, const char *title = "Ombrix Self-Extractor");
 // Stops watching and returns the texts of the boxes seen, in order.

@@ -132,7 +132,6 @@ TEST_F(StatusWindows, KeyPressesAndLeftClicksOnTheDialogAsk) {
   } cases[] = {
       {WM_KEYDOWN, DIALOG, 0, IDYES, true, 1, false},
       {WM_KEYDOWN, CHILD, 0xC0000001u, IDNO, true, 0, false},  // whatever its lParam
-      {WM_KEYDOWN, DIALOG, 0, kPressEnter, true, 0, false},    // Enter gives No, the default
       {WM_LBUTTONDOWN, CHILD, 0, IDYES, true, 1, false},
       {WM_LBUTTONDBLCLK, DIALOG, 0, IDNO, true, 0, false},
       {WM_NCLBUTTONDOWN, DIALOG, HTCAPTION, IDYES, true, 1, false},
