@@ -11,6 +11,7 @@ disks/<set>/<disk number>/, each disk's folder with the files that disk
 holds (its label is the tests' to write).
 """
 import argparse
+import io
 import os
 import random
 import shutil
@@ -56,6 +57,46 @@ def end_record_at(stub, archive, wanted, **changes):
     assert at > 0, wanted
     opts.end_record_offset = at
     return opts
+
+
+def archive_ending_at(stub, target):
+    """An archive of one stored file whose end record, once wrapped with the
+    default options, starts at file offset target. The wrapper pads the text
+    block so that the section ends on a whole file unit, so the file's size
+    brings the end record only to within a unit above the target; taken as
+    small as that allows, it leaves the most padding, and the archive comment,
+    which lies behind the end record and takes the padding's place, moves the
+    end record down the rest of the way."""
+    def archive(size, comment=b""):
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as z:
+            z.writestr(zipfile.ZipInfo("filler.bin", (2016, 6, 6, 6, 6, 6)), bytes(size))
+            z.comment = comment
+        return buffer.getvalue()
+
+    def end_record(data):
+        return struct.unpack_from("<I", data, data.find(make_sfx.MARKER) + 20)[0]
+
+    def over(size):
+        return end_record(make_sfx.build(stub, archive(size), options())) - target
+
+    size = max(0, target - len(stub) - 4096)
+    while over(size) < 0:
+        size += 256
+    above = over(size)
+    # The smallest size with the same end record, found by halving: a file
+    # unit less moves the end record down a unit.
+    low = max(0, size - 512)
+    while low + 1 < size:
+        middle = (low + size) // 2
+        if over(middle) == above:
+            size = middle
+        else:
+            low = middle
+    placed = archive(size, b"c" * above)
+    data = make_sfx.build(stub, placed, options())
+    assert end_record(data) == target and data[target:target + 4] == make_sfx.END_SIG, target
+    return placed
 
 
 def make_large(out):
@@ -166,6 +207,8 @@ def main():
     out.mkdir(parents=True)
     make_large(out)
     stub = stub_path.read_bytes()
+    for name, target in (("end_below_512k.zip", 0x7FFFF), ("end_at_512k.zip", 0x80000)):
+        (out / name).write_bytes(archive_ending_at(stub, target))
 
     deflated = archives / "zip_deflated.zip"
     deflated_bytes = deflated.read_bytes()
@@ -193,6 +236,10 @@ def main():
         "dot_folder.exe": (deflated, options(folder=".")),
         "large.exe": (out / "large.zip", options()),
         "small.exe": (archives / "single200000.zip", options()),
+        # The end record just below 512 KB and at 512 KB: the meter waits for
+        # its timer, or stands from the start.
+        "end_below_512k.exe": (out / "end_below_512k.zip", options()),
+        "end_at_512k.exe": (out / "end_at_512k.zip", options()),
         # Start-up refusals. The changed byte lies in the DOS stub's text.
         "crc_changed.exe": (deflated, options(change_byte=0x50)),
         # The end-record offset one byte behind the end record, at other

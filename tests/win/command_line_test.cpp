@@ -84,15 +84,19 @@ TEST_F(CommandLine, ShortSwitchIsNotUpperCased) {
 }
 
 // A folder of any length is cut to what the folder field holds, and nothing
-// behind unzip_folder is written.
+// behind unzip_folder is written: 260 characters are taken whole, and one
+// more is dropped.
 TEST_F(CommandLine, LongFolderIsCutAt260Characters) {
-  for (const bool quoted : {false, true}) {
-    std::string folder = "c:\\" + std::string(3000, 'f');
-    std::string text = std::string("/auto ") + (quoted ? "\"" : "") + folder;
-    auto_mode = 0;
-    parse_command_line(&text[0]);
-    EXPECT_EQ(auto_mode, 1u);
-    EXPECT_EQ(std::string(unzip_folder), folder.substr(0, UNZIP_FOLDER_LENGTH));
+  for (const size_t length : {260, 261, 3000}) {
+    for (const bool quoted : {false, true}) {
+      SCOPED_TRACE(testing::Message() << length << (quoted ? " quoted" : ""));
+      std::string folder = "c:\\" + std::string(length - 3, 'f');
+      std::string text = std::string("/auto ") + (quoted ? "\"" : "") + folder;
+      auto_mode = 0;
+      parse_command_line(&text[0]);
+      EXPECT_EQ(auto_mode, 1u);
+      EXPECT_EQ(std::string(unzip_folder), folder.substr(0, UNZIP_FOLDER_LENGTH));
+    }
   }
 }
 
