@@ -95,7 +95,7 @@ TEST_F(CommandLine, LongFolderIsCutAt260Characters) {
       auto_mode = 0;
       parse_command_line(&text[0]);
       EXPECT_EQ(auto_mode, 1u);
-      EXPECT_EQ(std::string(unzip_folder), folder.substr(0, UNZIP_FOLDER_LENGTH));
+      EXPECT_EQ(std::string(unzip_folder), folder.substr(0, 260));
     }
   }
 }

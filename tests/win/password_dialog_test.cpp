@@ -166,7 +166,7 @@ TEST_F(PasswordDialog, ALongTextIsCutToTheLongestPassword) {
     EXPECT_EQ(ask_with({[&](HWND dialog) { type_text(dialog, text); },
                         [](HWND dialog) { click(dialog, IDOK); }}),
               1);
-    EXPECT_EQ(typed(), text.substr(0, MAX_PASSWORD_LENGTH));
+    EXPECT_EQ(typed(), text.substr(0, 254));
   }
 }
 
