@@ -237,9 +237,11 @@ def main():
         "large.exe": (out / "large.zip", options()),
         "small.exe": (archives / "single200000.zip", options()),
         # The end record just below 512 KB and at 512 KB: the meter waits for
-        # its timer, or stands from the start.
+        # its timer, or stands from the start; an end-record offset of 0 counts
+        # as small.
         "end_below_512k.exe": (out / "end_below_512k.zip", options()),
         "end_at_512k.exe": (out / "end_at_512k.zip", options()),
+        "end_at_512k_unchecked.exe": (out / "end_at_512k.zip", options(no_end_check=True)),
         # Start-up refusals. The changed byte lies in the DOS stub's text.
         "crc_changed.exe": (deflated, options(change_byte=0x50)),
         # The end-record offset one byte behind the end record, at other

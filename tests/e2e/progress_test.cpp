@@ -66,14 +66,17 @@ TEST_F(Progress, SmallArchiveKeepsTheStatusLineAndGoesOnAfterNo) {
 }
 
 // The meter stands in the status line's place from a run's start only when
-// the end record lies at 512 KB or further; below that the meter timer
-// decides, and its first tick comes half a second into the run, long after
-// the first write has asked the abort question.
+// the end record lies at 512 KB or further; below that, or with no
+// end-record offset configured, the meter timer decides, and its first tick
+// comes half a second into the run, long after the first write has asked the
+// abort question.
 TEST_F(Progress, MeterFromTheStartOnlyFromAnEndRecordAt512Kilobytes) {
   struct Case {
     const char *fixture;
     bool meter;
-  } cases[] = {{"end_below_512k.exe", false}, {"end_at_512k.exe", true}};
+  } cases[] = {{"end_below_512k.exe", false},
+               {"end_at_512k.exe", true},
+               {"end_at_512k_unchecked.exe", false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.fixture);
     temp_folder home, destination;
