@@ -266,9 +266,9 @@ TEST(PathRoutines, StripTrailingSeparator) {
   struct Case {
     const char *path;
     const char *expected;
-  } cases[] = {{"C:\\", "C:\\"},         {"\\\\", "\\\\"},           {"C:\\Temp\\", "C:\\Temp"},
-               {"a\\", "a\\"},           {"C:\\Temp/", "C:\\Temp/"}, {"", ""},
-               {"C:\\Temp", "C:\\Temp"}, {"ab\\\\", "ab\\\\"}};
+  } cases[] = {{"C:\\", "C:\\"}, {"\\\\", "\\\\"},         {"C:\\Temp\\", "C:\\Temp"},
+               {"a\\", "a\\"},   {"ab\\", "ab"},           {"C:\\Temp/", "C:\\Temp/"},
+               {"", ""},         {"C:\\Temp", "C:\\Temp"}, {"ab\\\\", "ab\\\\"}};
   for (const Case &c : cases) {
     char path[32];
     strcpy(path, c.path);
