@@ -6,7 +6,9 @@ Usage: make_e2e_fixtures.py STUB.exe ARCHIVES_DIR OUT_DIR
 ARCHIVES_DIR holds the archives that tests/fixtures/make_archives.py made
 (zip and python's zipfile). Besides the wrapped files, OUT_DIR gets
 large.zip, an archive big enough that the meter is shown from the start, and
-the contents of its files under large/, and multi-disk sets under
+the contents of its files under large/, end_below_512k.zip and
+end_at_512k.zip, whose end records lie just below and at 512 KB of the
+wrapped file, and multi-disk sets under
 disks/<set>/<disk number>/, each disk's folder with the files that disk
 holds (its label is the tests' to write).
 """
