@@ -76,6 +76,11 @@ TEST_F(Startup, NoautoAndNearMissesKeepTheDialogOpen) {
     EXPECT_EQ(count_files(target.path()), 0u);
     press(dialog, CTL_CLOSE);
     EXPECT_TRUE(ends_cleanly());
+    // What a wrong run unzipped would fail the rows behind it too.
+    for (const std::string &folder : {temp_.path(), target.path()}) {
+      remove_tree(folder);
+      CreateDirectoryA(folder.c_str(), nullptr);
+    }
   }
 }
 
