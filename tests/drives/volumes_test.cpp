@@ -35,6 +35,12 @@ TEST(VolumeLabel, DiskNumberAsTheDriveReportsIt) {
       {"PKBACK#", NO_DISK_NUMBER},
       {"PKBACK# X", NO_DISK_NUMBER},
       {"pkback# 1", NO_DISK_NUMBER},
+      // The prefix with its last byte changed, or its first; the dot with
+      // its neighbour.
+      {"PKBACK$ 001", NO_DISK_NUMBER},
+      {"QKBACK# 001", NO_DISK_NUMBER},
+      {"pKBACK# 001", NO_DISK_NUMBER},
+      {"PKBACK#/12", NO_DISK_NUMBER},
       {"PKBACK 1", NO_DISK_NUMBER},
       {"", NO_DISK_NUMBER},                                   // a blank disk
       {"PKBACK# 5 " + std::string(30, 'X'), NO_DISK_NUMBER},  // longer than the label buffer

@@ -45,7 +45,7 @@ def options(**changes):
                            no_text_block=False, no_crc=False, no_end_check=False,
                            incomplete=False, move_entry_point=0, move_end_record=0,
                            archive_offset=None, end_record_offset=None, append=0,
-                           change_byte=None, lfanew=None, spanned=False, total=0)
+                           change_byte=None, lfanew=None, spanned=False, total=0, put=None)
     parser_defaults.update(changes)
     return argparse.Namespace(**parser_defaults)
 
@@ -236,6 +236,10 @@ def main():
         "password.exe": (archives / "zip_encrypted.zip", options(flags=PASSWORD)),
         "password_plain_last.exe": (archives / "zip_plain_last.zip", options(flags=PASSWORD)),
         "dot_folder.exe": (deflated, options(folder=".")),
+        # Near copies of the configuration block's marker in the DOS stub's
+        # text, ahead of the block: its last byte changed, and its first.
+        "near_markers.exe": (deflated, options(put=[(0x50, make_sfx.MARKER[:7] + b"\x03"),
+                                                    (0x60, b"k" + make_sfx.MARKER[1:])])),
         "large.exe": (out / "large.zip", options()),
         "small.exe": (archives / "single200000.zip", options()),
         # The end record just below 512 KB and at 512 KB: the meter waits for

@@ -57,6 +57,20 @@ TEST_F(CommandLine, SwitchesSetUnattendedModeAndFolder) {
       {"/auto\"c:\\x\"", 0, 1,
        std::string("\x02"
                    "C\x1a\\X\x02")},
+      // Each word with its last byte changed, and with its first byte
+      // changed, in lower, upper and mixed case: no switch at all.
+      {"/autx c:\\x", 0, 0, "="},
+      {"-AUTX c:\\x", 0, 0, "="},
+      {"/AutX c:\\x", 0, 0, "="},
+      {"/xuto c:\\x", 0, 0, "="},
+      {"-XUTO c:\\x", 0, 0, "="},
+      {"/Xuto c:\\x", 0, 0, "="},
+      {"/noautx c:\\x", 1, 1, "="},
+      {"-NOAUTX", 1, 1, "="},
+      {"/NoAutX", 1, 1, "="},
+      {"/xoauto c:\\x", 1, 1, "="},
+      {"-XOAUTO", 1, 1, "="},
+      {"/XoAuto", 1, 1, "="},
       {"/x /auto", 0, 0, "="},
       {"c:/data /auto", 0, 0, "="},
       {"--auto", 0, 0, "="},
@@ -138,9 +152,19 @@ TEST_F(CommandLine, InfoIsFoundAnywhereAndCaseSensitively) {
     const char *arguments;
     int found;
   } cases[] = {
-      {"-info", 1},       {"x-infoy", 1}, {"/auto c:\\setup-info", 1},
-      {"/auto -info", 1}, {"-INFO", 0},   {"-Info", 0},
-      {"-inf", 0},        {"", 0},        {"info -inf o", 0},
+      {"-info", 1},
+      {"x-infoy", 1},
+      {"/auto c:\\setup-info", 1},
+      {"/auto -info", 1},
+      {"-INFO", 0},
+      {"-Info", 0},
+      {"-inf", 0},
+      {"", 0},
+      {"info -inf o", 0},
+      // The last byte changed (in its case only), and the first one.
+      {"-infO", 0},
+      {"/info", 0},
+      {"/auto c:\\setup_info", 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);
