@@ -171,22 +171,39 @@ TEST_F(AttendedRun, CancelAtAnOverwriteQuestionAbortsAndEndsTheDialog) {
   EXPECT_EQ(count_files(destination.path()), 1u);
 }
 
-TEST_F(AttendedRun, CaptionFollowsTheSetupTitleFlag) {
+// The caption names the program unless the setup title flag is set; the
+// intro names it only up to 24 characters, and the caption names it whole.
+TEST_F(AttendedRun, CaptionAndIntroNameTheProgram) {
+  const char *const this_file = "this self-extractor file";
   struct Case {
-    const char *fixture, *caption;
+    const char *fixture, *name, *caption, *insert, *screenshot;
   } cases[] = {
-      {"attended.exe", "Ombrix Self-Extractor - attended.exe"},
-      {"setup_title.exe", "Setup"},  // no custom caption flag: the caption is not taken
-      {"setup_caption.exe", "Tests Setup"},
+      {"attended.exe", "attended.exe", "Ombrix Self-Extractor - attended.exe", "attended.exe",
+       nullptr},
+      {"setup_title.exe", "setup_title.exe", "Setup",  // no custom caption flag: not taken
+       "setup_title.exe", nullptr},
+      {"setup_caption.exe", "setup_caption.exe", "Tests Setup", "setup_caption.exe", nullptr},
+      {"attended.exe", "twenty-four-chars-ok.exe",
+       "Ombrix Self-Extractor - twenty-four-chars-ok.exe", "twenty-four-chars-ok.exe",
+       "intro_24.bmp"},
+      {"attended.exe", "twenty-five-chars-cut.exe",
+       "Ombrix Self-Extractor - twenty-five-chars-cut.exe", this_file, "intro_25.bmp"},
+      {"setup_caption.exe", "twenty-five-chars-cut.exe", "Tests Setup", this_file, nullptr},
   };
   temp_folder home;
   for (const Case &c : cases) {
-    driven_program &program = run(place(c.fixture, home.path()));
+    SCOPED_TRACE(c.name);
+    driven_program &program = run(place(c.fixture, home.path(), c.name));
     HWND dialog = program.wait_window(c.caption, kWait);
-    ASSERT_TRUE(dialog) << c.fixture;
-    EXPECT_EQ(item_text(dialog, CTL_INTRO), formatted(kIntro, c.fixture));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(item_text(dialog, CTL_INTRO), formatted(kIntro, c.insert));
+    if (c.screenshot) {
+      // Painted whole first: the dialog may have come up a moment ago.
+      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      save_screenshot(e2e_file(c.screenshot));
+    }
     press(dialog, CTL_CLOSE);
-    EXPECT_TRUE(ends_cleanly()) << c.fixture;
+    EXPECT_TRUE(ends_cleanly());
   }
 }
 
@@ -248,6 +265,27 @@ TEST_F(AttendedRun, CommandsPostedBehindABoxOrTheBrowserWaitForIt) {
     EXPECT_TRUE(ends_cleanly());
     EXPECT_EQ(count_files(destination.path()), 0u);
   }
+}
+
+// The folder field takes 260 characters, and a 261st typed is not taken: a
+// backspace behind it leaves 259.
+TEST_F(AttendedRun, FolderFieldTakes260Characters) {
+  temp_folder home;
+  run(place("attended.exe", home.path()));
+  HWND dialog = main_dialog("attended.exe");
+  ASSERT_TRUE(dialog);
+  set_field(dialog, CTL_FOLDER_EDIT, "");
+  const std::string folder = "C:\\" + std::string(257, 'f');
+  ASSERT_EQ(folder.size(), 260u);
+  type_into(dialog, CTL_FOLDER_EDIT, folder);
+  EXPECT_TRUE(wait_until([&] { return item_text(dialog, CTL_FOLDER_EDIT) == folder; }, kWait))
+      << item_text(dialog, CTL_FOLDER_EDIT).size() << " characters";
+  type_into(dialog, CTL_FOLDER_EDIT, "g\b");
+  EXPECT_TRUE(wait_until(
+      [&] { return item_text(dialog, CTL_FOLDER_EDIT) == folder.substr(0, 259); }, kWait))
+      << item_text(dialog, CTL_FOLDER_EDIT).size() << " characters";
+  press(dialog, CTL_CLOSE);
+  EXPECT_TRUE(ends_cleanly());
 }
 
 // Browse opens the shell's folder browser with the dialog's title line;

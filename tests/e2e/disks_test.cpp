@@ -26,9 +26,10 @@ std::string label(int disk) {
   return text;
 }
 
-// What a disk of a test holds: the set's disk, a copy of it without a label
-// or with the label of the disk two further on, or nothing at all.
-enum disk_kind { LABELLED, UNLABELLED, MISLABELLED, EMPTY };
+// What a disk of a test holds: the set's disk, a copy of it without a label,
+// with the label of the disk two further on, or with its label's prefix
+// changed in the prefix's last byte or its first, or nothing at all.
+enum disk_kind { LABELLED, UNLABELLED, MISLABELLED, LAST_BYTE_CHANGED, FIRST_BYTE_CHANGED, EMPTY };
 
 class Disks : public StubTest {
  protected:
@@ -39,12 +40,14 @@ class Disks : public StubTest {
 
   // Disk number of set as a folder of this test, made on first use.
   std::string disk(const std::string &set, int number, disk_kind kind = LABELLED) {
-    static const char *const kinds[] = {"", "_unlabelled", "_mislabelled", "_empty"};
+    static const char *const kinds[] = {"",           "_unlabelled", "_mislabelled",
+                                        "_last_byte", "_first_byte", "_empty"};
     const std::string folder = disks_ / (set + "_" + std::to_string(number) + kinds[kind]);
     if (file_exists(folder)) return folder;
-    make_disk(folder, kind == LABELLED      ? label(number)
-                      : kind == MISLABELLED ? label(number + 2)
-                                            : "");
+    std::string name = kind == MISLABELLED ? label(number + 2) : label(number);
+    if (kind == LAST_BYTE_CHANGED) name[6] = '$';   // "PKBACK$"
+    if (kind == FIRST_BYTE_CHANGED) name[0] = 'Q';  // "QKBACK#"
+    make_disk(folder, kind == UNLABELLED || kind == EMPTY ? "" : name);
     if (kind == EMPTY) return folder;
     const std::string from = e2e_file("disks\\" + set + "\\" + std::to_string(number));
     WIN32_FIND_DATAA found;
@@ -201,6 +204,13 @@ TEST_F(Disks, StartUpAsksForDiskOne) {
     start("exe_disks", "SETUP.EXE", "", 1, UNLABELLED);
     EXPECT_TRUE(change_disk(missing_text(1), "", -1, IDABORT));
     EXPECT_TRUE(ends_cleanly());
+  }
+  // A label whose prefix has its last or its first byte changed carries no
+  // disk number: message 4; Abort ends the program.
+  for (const disk_kind changed : {LAST_BYTE_CHANGED, FIRST_BYTE_CHANGED}) {
+    start("exe_disks", "SETUP.EXE", "", 1, changed);
+    EXPECT_TRUE(change_disk(missing_text(1), "", -1, IDABORT)) << changed;
+    EXPECT_TRUE(ends_cleanly()) << changed;
   }
   {  // Retry once disk 1 is in the drive.
     start("exe_disks", "SETUP.EXE", "", 1, UNLABELLED);

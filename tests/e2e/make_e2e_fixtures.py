@@ -6,11 +6,14 @@ Usage: make_e2e_fixtures.py STUB.exe ARCHIVES_DIR OUT_DIR
 ARCHIVES_DIR holds the archives that tests/fixtures/make_archives.py made
 (zip and python's zipfile). Besides the wrapped files, OUT_DIR gets
 large.zip, an archive big enough that the meter is shown from the start, and
-the contents of its files under large/, and multi-disk sets under
+the contents of its files under large/, end_below_512k.zip and
+end_at_512k.zip, whose end records lie just below and at 512 KB of the
+wrapped file, and multi-disk sets under
 disks/<set>/<disk number>/, each disk's folder with the files that disk
 holds (its label is the tests' to write).
 """
 import argparse
+import io
 import os
 import random
 import shutil
@@ -42,7 +45,7 @@ def options(**changes):
                            no_text_block=False, no_crc=False, no_end_check=False,
                            incomplete=False, move_entry_point=0, move_end_record=0,
                            archive_offset=None, end_record_offset=None, append=0,
-                           change_byte=None, lfanew=None, spanned=False, total=0)
+                           change_byte=None, lfanew=None, spanned=False, total=0, put=None)
     parser_defaults.update(changes)
     return argparse.Namespace(**parser_defaults)
 
@@ -56,6 +59,46 @@ def end_record_at(stub, archive, wanted, **changes):
     assert at > 0, wanted
     opts.end_record_offset = at
     return opts
+
+
+def archive_ending_at(stub, target):
+    """An archive of one stored file whose end record, once wrapped with the
+    default options, starts at file offset target. The wrapper pads the text
+    block so that the section ends on a whole file unit, so the file's size
+    brings the end record only to within a unit above the target; taken as
+    small as that allows, it leaves the most padding, and the archive comment,
+    which lies behind the end record and takes the padding's place, moves the
+    end record down the rest of the way."""
+    def archive(size, comment=b""):
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as z:
+            z.writestr(zipfile.ZipInfo("filler.bin", (2016, 6, 6, 6, 6, 6)), bytes(size))
+            z.comment = comment
+        return buffer.getvalue()
+
+    def end_record(data):
+        return struct.unpack_from("<I", data, data.find(make_sfx.MARKER) + 20)[0]
+
+    def over(size):
+        return end_record(make_sfx.build(stub, archive(size), options())) - target
+
+    size = max(0, target - len(stub) - 4096)
+    while over(size) < 0:
+        size += 256
+    above = over(size)
+    # The smallest size with the same end record, found by halving: a file
+    # unit less moves the end record down a unit.
+    low = max(0, size - 512)
+    while low + 1 < size:
+        middle = (low + size) // 2
+        if over(middle) == above:
+            size = middle
+        else:
+            low = middle
+    placed = archive(size, b"c" * above)
+    data = make_sfx.build(stub, placed, options())
+    assert end_record(data) == target and data[target:target + 4] == make_sfx.END_SIG, target
+    return placed
 
 
 def make_large(out):
@@ -166,6 +209,8 @@ def main():
     out.mkdir(parents=True)
     make_large(out)
     stub = stub_path.read_bytes()
+    for name, target in (("end_below_512k.zip", 0x7FFFF), ("end_at_512k.zip", 0x80000)):
+        (out / name).write_bytes(archive_ending_at(stub, target))
 
     deflated = archives / "zip_deflated.zip"
     deflated_bytes = deflated.read_bytes()
@@ -191,8 +236,18 @@ def main():
         "password.exe": (archives / "zip_encrypted.zip", options(flags=PASSWORD)),
         "password_plain_last.exe": (archives / "zip_plain_last.zip", options(flags=PASSWORD)),
         "dot_folder.exe": (deflated, options(folder=".")),
+        # Near copies of the configuration block's marker in the DOS stub's
+        # text, ahead of the block: its last byte changed, and its first.
+        "near_markers.exe": (deflated, options(put=[(0x50, make_sfx.MARKER[:7] + b"\x03"),
+                                                    (0x60, b"k" + make_sfx.MARKER[1:])])),
         "large.exe": (out / "large.zip", options()),
         "small.exe": (archives / "single200000.zip", options()),
+        # The end record just below 512 KB and at 512 KB: the meter waits for
+        # its timer, or stands from the start; an end-record offset of 0 counts
+        # as small.
+        "end_below_512k.exe": (out / "end_below_512k.zip", options()),
+        "end_at_512k.exe": (out / "end_at_512k.zip", options()),
+        "end_at_512k_unchecked.exe": (out / "end_at_512k.zip", options(no_end_check=True)),
         # Start-up refusals. The changed byte lies in the DOS stub's text.
         "crc_changed.exe": (deflated, options(change_byte=0x50)),
         # The end-record offset one byte behind the end record, at other

@@ -77,6 +77,37 @@ TEST_F(Progress, SmallArchiveKeepsTheStatusLineAndGoesOnAfterNo) {
   EXPECT_TRUE(ends_cleanly());
 }
 
+// The meter stands in the status line's place from a run's start only when
+// the end record lies at 512 KB or further; below that, or with no
+// end-record offset configured, the meter timer decides, and its first tick
+// comes half a second into the run, long after the first write has asked the
+// abort question.
+TEST_F(Progress, MeterFromTheStartOnlyFromAnEndRecordAt512Kilobytes) {
+  struct Case {
+    const char *fixture;
+    bool meter;
+  } cases[] = {{"end_below_512k.exe", false},
+               {"end_at_512k.exe", true},
+               {"end_at_512k_unchecked.exe", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fixture);
+    temp_folder home, destination;
+    driven_program &program =
+        run(place(c.fixture, home.path()), {"", "", {{"TMP", destination.path()}}});
+    HWND dialog = main_dialog(c.fixture);
+    ASSERT_TRUE(dialog);
+    HWND box = start_unzip_and_press_a_key(program, dialog);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box_text(box), kAbort);
+    EXPECT_EQ(item_visible(dialog, CTL_METER), c.meter);
+    EXPECT_EQ(item_visible(dialog, CTL_STATUS), !c.meter);
+    EXPECT_EQ(item_text(dialog, CTL_STATUS), c.meter ? "" : "Unzipping filler.bin");
+    press(box, IDYES);
+    EXPECT_TRUE(ends_cleanly());
+    EXPECT_TRUE(file_exists(destination / "filler.bin"));
+  }
+}
+
 // Unzip commands posted by another program while a run is going are ignored:
 // a second run would ask about every file the first one wrote.
 TEST_F(Progress, UnzipPostedDuringARunIsIgnored) {

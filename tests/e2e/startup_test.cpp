@@ -28,9 +28,19 @@ TEST_F(Startup, UnattendedRunsUnzipWithoutTheUser) {
       {"attended.exe", "-AUTO \"" + blank_folder + "\" ignored words", blank_folder},
       {"attended.exe", "/auto", temp_.path()},  // the default folder
       {"auto_flag.exe", "", temp_.path()},
+      // Near copies of the marker ahead of the configuration block leave
+      // the stub CRC check passing.
+      {"near_markers.exe", "/auto " + (target / "near"), target / "near"},
       // The folder's closing quote comes early; the rest of a long line is dropped.
       {"attended.exe", "/auto \"" + (target / "long") + "\"" + std::string(300, 'x'),
        target / "long"},
+      // NOAUTO with its last or its first byte changed is no switch.
+      {"auto_flag.exe", "/noautx", temp_.path()},
+      {"auto_flag.exe", "-XOAUTO", temp_.path()},
+      // "." with its last or first byte changed is a folder of that name in
+      // the program's folder, not the program's folder itself.
+      {"attended.exe", "/auto .x", home / ".x"},
+      {"attended.exe", "/auto ,", home / ","},
   };
   for (const Case &c : cases) {
     run(place(c.fixture, home.path()), {c.arguments});
@@ -41,16 +51,37 @@ TEST_F(Startup, UnattendedRunsUnzipWithoutTheUser) {
   }
 }
 
-TEST_F(Startup, NoautoKeepsTheDialogOpen) {
-  temp_folder home;
-  run(place("auto_flag.exe", home.path()), {"/noauto c:\\ignored"});
-  HWND dialog = main_dialog("auto_flag.exe");
-  ASSERT_TRUE(dialog);
-  EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), temp_.path());
-  Sleep(500);  // an unattended run would have started by now
-  EXPECT_EQ(count_files(temp_.path()), 0u);
-  press(dialog, CTL_CLOSE);
-  EXPECT_TRUE(ends_cleanly());
+// NOAUTO, and near copies of the words with their last or first byte
+// changed, leave the dialog open with the default folder.
+TEST_F(Startup, NoautoAndNearMissesKeepTheDialogOpen) {
+  temp_folder home, target;
+  struct Case {
+    const char *fixture;
+    std::string arguments;
+  } cases[] = {
+      {"auto_flag.exe", "/noauto c:\\ignored"},
+      {"attended.exe", "/autx " + target.path()},
+      {"attended.exe", "/Xuto " + target.path()},
+      {"attended.exe", "-infO"},
+      {"attended.exe", "/info"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    run(place(c.fixture, home.path()), {c.arguments});
+    HWND dialog = main_dialog(c.fixture);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), temp_.path());
+    Sleep(500);  // an unattended run would have started by now
+    EXPECT_EQ(count_files(temp_.path()), 0u);
+    EXPECT_EQ(count_files(target.path()), 0u);
+    press(dialog, CTL_CLOSE);
+    EXPECT_TRUE(ends_cleanly());
+    // What a wrong run unzipped would fail the rows behind it too.
+    for (const std::string &folder : {temp_.path(), target.path()}) {
+      remove_tree(folder);
+      CreateDirectoryA(folder.c_str(), nullptr);
+    }
+  }
 }
 
 // A folder of 300 characters is cut to 260, and the extraction works in

@@ -153,6 +153,11 @@ def build(stub, archive, args):
         struct.pack_into("<I", data, block_at + offset, value & 0xFFFFFFFF)
     struct.pack_into("<H", data, block_at + CFG_COMPLETE, 0 if args.incomplete else 1)
 
+    # Bytes of the tool's choice at given offsets, in place before the CRC
+    # is taken.
+    for at, value in getattr(args, "put", None) or []:
+        data[at:at + len(value)] = value
+
     # A header offset of the tool's choice, in place before the CRC is taken.
     if args.lfanew is not None:
         struct.pack_into("<I", data, 0x3C, args.lfanew)

@@ -57,6 +57,20 @@ TEST_F(CommandLine, SwitchesSetUnattendedModeAndFolder) {
       {"/auto\"c:\\x\"", 0, 1,
        std::string("\x02"
                    "C\x1a\\X\x02")},
+      // Each word with its last byte changed, and with its first byte
+      // changed, in lower, upper and mixed case: no switch at all.
+      {"/autx c:\\x", 0, 0, "="},
+      {"-AUTX c:\\x", 0, 0, "="},
+      {"/AutX c:\\x", 0, 0, "="},
+      {"/xuto c:\\x", 0, 0, "="},
+      {"-XUTO c:\\x", 0, 0, "="},
+      {"/Xuto c:\\x", 0, 0, "="},
+      {"/noautx c:\\x", 1, 1, "="},
+      {"-NOAUTX", 1, 1, "="},
+      {"/NoAutX", 1, 1, "="},
+      {"/xoauto c:\\x", 1, 1, "="},
+      {"-XOAUTO", 1, 1, "="},
+      {"/XoAuto", 1, 1, "="},
       {"/x /auto", 0, 0, "="},
       {"c:/data /auto", 0, 0, "="},
       {"--auto", 0, 0, "="},
@@ -84,15 +98,19 @@ TEST_F(CommandLine, ShortSwitchIsNotUpperCased) {
 }
 
 // A folder of any length is cut to what the folder field holds, and nothing
-// behind unzip_folder is written.
+// behind unzip_folder is written: 260 characters are taken whole, and one
+// more is dropped.
 TEST_F(CommandLine, LongFolderIsCutAt260Characters) {
-  for (const bool quoted : {false, true}) {
-    std::string folder = "c:\\" + std::string(3000, 'f');
-    std::string text = std::string("/auto ") + (quoted ? "\"" : "") + folder;
-    auto_mode = 0;
-    parse_command_line(&text[0]);
-    EXPECT_EQ(auto_mode, 1u);
-    EXPECT_EQ(std::string(unzip_folder), folder.substr(0, UNZIP_FOLDER_LENGTH));
+  for (const size_t length : {260, 261, 3000}) {
+    for (const bool quoted : {false, true}) {
+      SCOPED_TRACE(testing::Message() << length << (quoted ? " quoted" : ""));
+      std::string folder = "c:\\" + std::string(length - 3, 'f');
+      std::string text = std::string("/auto ") + (quoted ? "\"" : "") + folder;
+      auto_mode = 0;
+      parse_command_line(&text[0]);
+      EXPECT_EQ(auto_mode, 1u);
+      EXPECT_EQ(std::string(unzip_folder), folder.substr(0, 260));
+    }
   }
 }
 
@@ -134,9 +152,19 @@ TEST_F(CommandLine, InfoIsFoundAnywhereAndCaseSensitively) {
     const char *arguments;
     int found;
   } cases[] = {
-      {"-info", 1},       {"x-infoy", 1}, {"/auto c:\\setup-info", 1},
-      {"/auto -info", 1}, {"-INFO", 0},   {"-Info", 0},
-      {"-inf", 0},        {"", 0},        {"info -inf o", 0},
+      {"-info", 1},
+      {"x-infoy", 1},
+      {"/auto c:\\setup-info", 1},
+      {"/auto -info", 1},
+      {"-INFO", 0},
+      {"-Info", 0},
+      {"-inf", 0},
+      {"", 0},
+      {"info -inf o", 0},
+      // The last byte changed (in its case only), and the first one.
+      {"-infO", 0},
+      {"/info", 0},
+      {"/auto c:\\setup_info", 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -102,7 +102,10 @@ TEST(MeterPosition, IsAShareOfTheTotalWithoutOverflowOrDivisionByZero) {
       {123456, 0, 0},
       {50, 100, 50},
       {99, 100, 99},
+      {100, 100, 100},
+      {101, 100, 100},  // never past the range
       {200, 100, 100},
+      {1, 3, 33},  // a total below the range
       {43000000, 86000000, 50},
       {0xFFFFFFFFu, 0xFFFFFFFFu, 100},
       {3000000000u, 4000000000u, 75},

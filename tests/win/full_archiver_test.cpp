@@ -158,6 +158,10 @@ TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
   // A folder whose name holds ".exe", and where a cut there would lead.
   const std::string dotted = plant("tools.exe.d\\ombrix.exe");
   const std::string cut_decoy = plant("tools.exe");
+  // Folders whose names hold ".exe" with its last or its first byte
+  // changed, followed by a blank: no program path ends there.
+  const std::string near_last = plant("ombrix.exf tools\\archiver.exe");
+  const std::string near_first = plant("ombrix_exe tools\\archiver.exe");
   // A drive-relative path would find the decoy in the current folder.
   const std::string drive_relative = scratch.substr(0, 2) + "ombrix.exe";
   ASSERT_TRUE(SetCurrentDirectoryA(scratch.c_str()));
@@ -175,6 +179,8 @@ TEST_F(FullArchiver, StartsExactlyTheRegisteredProgramByItsPath) {
       {scratch + "\\ombrix tools\\ARCHIVER.EXE %1", scratch + "\\ombrix tools\\ARCHIVER.EXE"},
       {dotted + " %1", dotted},  // ".exe" inside a folder name ends nothing
       {dotted, dotted},
+      {near_last + " %1", near_last},
+      {near_first + " %1", near_first},
       {plain + " " + std::string(259 - plain.size(), 'x'), plain},  // 260 characters fit
       // Refused, each for the one thing it names and nothing else.
       {"", ""},

@@ -396,6 +396,7 @@ TEST_F(MeterTimer, ShowsTheMeterBelowAThirdAndNotUnderABox) {
       {"below a third", 300, 99, false, true, true},
       {"exactly a third", 300, 100, false, false, false},
       {"a third of 2 is 0", 2, 0, false, false, false},
+      {"a third of 3 is 1", 3, 0, false, true, true},
       {"a box is up at the first tick", 300, 99, true, false, true},
   };
   ASSERT_TRUE(IsWindowVisible(dialog));

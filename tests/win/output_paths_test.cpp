@@ -187,6 +187,26 @@ TEST(DeviceNames, EveryReservedNameInEveryForm) {
     EXPECT_EQ(is_reserved_device_name(name, static_cast<uint32_t>(strlen(name))), 0)
         << '"' << name << '"';
   }
+  // Each name, in every case, with the last byte of its word changed (for
+  // COM and LPT the letter in front of the digit), and with its first byte
+  // changed: an ordinary name.
+  for (const char *word : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "COM1", "LPT\xB9"}) {
+    const std::string device = word;
+    const size_t last = device.size() == 4 ? 2 : device.size() - 1;
+    std::string lower = device, mixed = device;
+    for (size_t i = 0; i < device.size(); ++i) {
+      lower[i] = static_cast<char>(tolower(static_cast<unsigned char>(device[i])));
+      if (i % 2 == 1) mixed[i] = lower[i];
+    }
+    for (const std::string &name : {device, lower, mixed}) {
+      for (const size_t at : {last, static_cast<size_t>(0)}) {
+        std::string changed = name;
+        changed[at] = static_cast<char>(changed[at] + 1);
+        EXPECT_EQ(is_reserved_device_name(changed.data(), static_cast<uint32_t>(changed.size())), 0)
+            << '"' << changed << '"';
+      }
+    }
+  }
   // Only the given length counts: what follows is not part of the name.
   EXPECT_EQ(is_reserved_device_name("COM1/x", 4), 1);
   EXPECT_EQ(is_reserved_device_name("COM12", 4), 1);
@@ -266,9 +286,9 @@ TEST(PathRoutines, StripTrailingSeparator) {
   struct Case {
     const char *path;
     const char *expected;
-  } cases[] = {{"C:\\", "C:\\"},         {"\\\\", "\\\\"},           {"C:\\Temp\\", "C:\\Temp"},
-               {"a\\", "a\\"},           {"C:\\Temp/", "C:\\Temp/"}, {"", ""},
-               {"C:\\Temp", "C:\\Temp"}, {"ab\\\\", "ab\\\\"}};
+  } cases[] = {{"C:\\", "C:\\"}, {"\\\\", "\\\\"},         {"C:\\Temp\\", "C:\\Temp"},
+               {"a\\", "a\\"},   {"ab\\", "ab"},           {"C:\\Temp/", "C:\\Temp/"},
+               {"", ""},         {"C:\\Temp", "C:\\Temp"}, {"ab\\\\", "ab\\\\"}};
   for (const Case &c : cases) {
     char path[32];
     strcpy(path, c.path);

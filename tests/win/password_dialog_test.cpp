@@ -157,13 +157,17 @@ TEST_F(PasswordDialog, OkTakesTheTypedTextOnlyOnceThereIsSome) {
   EXPECT_EQ(frame.top, (GetSystemMetrics(SM_CYSCREEN) + frame.top - frame.bottom) / 2);
 }
 
+// 254 characters are the password whole; a 255th and more are cut off.
 TEST_F(PasswordDialog, ALongTextIsCutToTheLongestPassword) {
-  std::string text;
-  for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
-  EXPECT_EQ(ask_with({[&](HWND dialog) { type_text(dialog, text); },
-                      [](HWND dialog) { click(dialog, IDOK); }}),
-            1);
-  EXPECT_EQ(typed(), text.substr(0, MAX_PASSWORD_LENGTH));
+  for (const size_t length : {254, 255, 300}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    EXPECT_EQ(ask_with({[&](HWND dialog) { type_text(dialog, text); },
+                        [](HWND dialog) { click(dialog, IDOK); }}),
+              1);
+    EXPECT_EQ(typed(), text.substr(0, 254));
+  }
 }
 
 TEST_F(PasswordDialog, CancelKeepsTheEarlierPasswordAndOkReplacesIt) {

@@ -185,14 +185,34 @@ TEST_F(SelfChecks, StubCrcFromTheSectionTableIgnoresHeaderChanges) {
   EXPECT_EQ(check_crc(changed, length, crc, SFX_FLAG_CRC_AFTER_HEADERS).code, RECOVER_FAILED);
 }
 
+// A copy of the marker ahead of the configuration block is found first, so
+// the four bytes behind it are taken as zero and the stored value no longer
+// matches. A near copy there, with its last or its first byte changed, is
+// passed over.
 TEST_F(SelfChecks, EarlierMarkerCopyMovesTheZeroedField) {
   const uint32_t length = 0x400;
-  std::vector<uint8_t> file = stub_like_file(length);
-  const uint32_t crc = builder_crc(file, 0, length);
-  for (int i = 0; i < 8; ++i) file[0x200 + i] = marker[i];
-  const uint32_t crc_with_copy = builder_crc(file, 0, length);
-  EXPECT_EQ(check_crc(file, length, crc_with_copy).code, RECOVER_FAILED);
-  (void)crc;
+  const struct {
+    const char *what;
+    int changed_at;  // the byte of the copy that differs from the marker; -1: none
+    uint8_t value;
+    int code;
+  } cases[] = {
+      {"exact copy", -1, 0, RECOVER_FAILED},
+      {"last byte changed", 7, 0x03, 0},
+      {"first byte changed", 0, 'k', 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> file = stub_like_file(length);
+    for (int i = 0; i < 8; ++i) file[0x200 + i] = marker[i];
+    if (c.changed_at >= 0) file[0x200 + c.changed_at] = c.value;
+    // As the builder stores it: the block's own field taken as zero.
+    const uint32_t crc = builder_crc(file, 0, length);
+    put_u32(file, MARKER_AT + 8, crc);
+    guarded_outcome outcome = check_crc(file, length, crc);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_EQ(outcome.boxes.size(), c.code == 0 ? 0u : 1u);
+  }
 }
 
 // The marker is looked for up to the last place where it and the CRC field

@@ -87,21 +87,32 @@ TEST_F(TextBlock, TakesTheFiveStrings) {
 }
 
 TEST_F(TextBlock, EdgeCases) {
+  const std::string folder_260(260, 'f'), prompt_513(513, 'p'), caption_64(64, 'c');
+  const std::string options_511(511, 'o');
   struct Case {
     const char *name;
     std::string block;
     uint32_t flags;
-    std::string folder, caption, options;
-    bool has_prompt;
+    std::string folder, prompt, caption, options;  // prompt "": none
   } cases[] = {
-      {"caption only under its flag", nul_joined({".", "", "", "cap", "o"}), 0, ".", "", "o",
-       false},
-      {"a blank is a prompt", nul_joined({"", "", " ", "", ""}), 0, "", "", "", true},
-      {"missing terminators read as empty", std::string("abc"), 0, "abc", "", "", false},
-      {"empty block", std::string(), 0, "", "", "", false},
+      {"caption only under its flag", nul_joined({".", "", "", "cap", "o"}), 0, ".", "", "", "o"},
+      {"a blank is a prompt", nul_joined({"", "", " ", "", ""}), 0, "", " ", "", ""},
+      {"missing terminators read as empty", std::string("abc"), 0, "abc", "", "", ""},
+      {"empty block", std::string(), 0, "", "", "", ""},
       {"long strings are cut at their limits",
        nul_joined({std::string(300, 'f'), "", std::string(600, 'p'), std::string(70, 'c')}),
-       SFX_FLAG_CUSTOM_CAPTION, std::string(260, 'f'), std::string(64, 'c'), "", true},
+       SFX_FLAG_CUSTOM_CAPTION, folder_260, prompt_513, caption_64, ""},
+      // Each limit, then one character more.
+      {"strings at their limits are whole",
+       nul_joined({folder_260, "", prompt_513, caption_64, "o"}), SFX_FLAG_CUSTOM_CAPTION,
+       folder_260, prompt_513, caption_64, "o"},
+      {"strings one past their limits are cut",
+       nul_joined({folder_260 + "F", "", prompt_513 + "P", caption_64 + "C", "o"}),
+       SFX_FLAG_CUSTOM_CAPTION, folder_260, prompt_513, caption_64, "o"},
+      {"option text at its limit is whole", nul_joined({"", "", "", "", options_511}), 0, "", "",
+       "", options_511},
+      {"option text one past its limit is cut", nul_joined({"", "", "", "", options_511 + "O"}), 0,
+       "", "", "", options_511},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,12 +120,9 @@ TEST_F(TextBlock, EdgeCases) {
     bool recovered;
     EXPECT_TRUE(read_block(&recovered).empty());
     EXPECT_EQ(unzip_folder, c.folder);
+    EXPECT_EQ(prompt_text != nullptr ? prompt_text : "", c.prompt);
     EXPECT_EQ(custom_caption, c.caption);
     EXPECT_EQ(option_text, c.options);
-    EXPECT_EQ(prompt_text != nullptr, c.has_prompt);
-    if (prompt_text) {
-      EXPECT_LE(lstrlenA(prompt_text), 513);
-    }
   }
 }
 

@@ -84,6 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"bad_signature.zip", nullptr, kInvalidHeader, nullptr, 0},
         failure_case{"lower_p_signature.zip", nullptr, kInvalidHeader, nullptr, 0},
         failure_case{"span_marker.zip", nullptr, kInvalidHeader, nullptr, 0},
+        // Near copies of "PK00" in front of a sound entry, and of the
+        // central-directory header and end-record signatures behind it.
+        failure_case{"pk01_prefixed.zip", nullptr, kInvalidHeader, nullptr, 0},
+        failure_case{"lower_p_pk00_prefixed.zip", nullptr, kInvalidHeader, nullptr, 0},
+        failure_case{"central_last_byte.zip", nullptr, kInvalidHeader, "ok.txt", 5},
+        failure_case{"central_first_byte.zip", nullptr, kInvalidHeader, "ok.txt", 5},
+        failure_case{"end_last_byte.zip", nullptr, kInvalidHeader, "ok.txt", 5},
+        failure_case{"end_first_byte.zip", nullptr, kInvalidHeader, "ok.txt", 5},
         // 201-byte names, in a local header only and in a central header only.
         failure_case{"name201.zip", nullptr, kNameTooLong, "ok.txt", 5},
         failure_case{"central201.zip", nullptr, kNameTooLong, "ok.txt", 5},
