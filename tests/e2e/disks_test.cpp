@@ -72,7 +72,9 @@ class Disks : public StubTest {
     EXPECT_TRUE(insert(set, 1));
     launch_options options(arguments, "A:\\", {{"TMP", temp_.path()}, {"TEMP", temp_.path()}});
     programs_.push_back(std::make_unique<driven_program>());
-    EXPECT_TRUE(programs_.back()->start("A:\\" + program, options, true));
+    const bool started = programs_.back()->start("A:\\" + program, options, true);
+    const DWORD error = GetLastError();
+    EXPECT_TRUE(started) << program << ": error " << error;
     if (first_disk == 0) {
       EXPECT_TRUE(drive_->eject());
     } else if (first_disk != 1 || kind != LABELLED) {

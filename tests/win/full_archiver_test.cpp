@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
@@ -130,9 +131,20 @@ class FullArchiver : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       const std::string text = read_file(record);
       const size_t line = text.find('\n');
+      const size_t second = line == std::string::npos ? line : text.find('\n', line + 1);
       if (line != std::string::npos) {
         out.program = text.substr(0, line);
-        out.command_line = text.substr(line + 1, text.find('\n', line + 1) - line - 1);
+        out.command_line = text.substr(line + 1, second - line - 1);
+      }
+      // The started program has written its record and is ending: the test
+      // waits for that, so that nothing it started outlives it.
+      if (second != std::string::npos) {
+        const DWORD id = strtoul(text.c_str() + second + 1, nullptr, 10);
+        HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, id);
+        if (started != nullptr) {
+          EXPECT_EQ(WaitForSingleObject(started, 60000), WAIT_OBJECT_0) << "still running";
+          CloseHandle(started);
+        }
       }
     }
     return out;
