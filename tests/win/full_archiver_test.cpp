@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -126,10 +127,16 @@ class FullArchiver : public ::testing::Test {
     out.result = run_full_archiver();
     out.boxes = box_watch_stop();
     if (out.result == 1) {
+      // The record is whole with its third line. The started program may
+      // still hold the file for a moment after putting it in place, and the
+      // file cannot be read until it lets go.
       const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (!is_file(record) && std::chrono::steady_clock::now() < give_up)
+      std::string text;
+      while (std::count(text.begin(), text.end(), '\n') < 3 &&
+             std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      const std::string text = read_file(record);
+        text = read_file(record);
+      }
       const size_t line = text.find('\n');
       const size_t second = line == std::string::npos ? line : text.find('\n', line + 1);
       if (line != std::string::npos) {
