@@ -367,9 +367,9 @@ TEST_F(Disks, FullArchiverGetsTheZipNameOfAZipDiskSet) {
     press(dialog, CTL_RUN_ARCHIVER);
     EXPECT_TRUE(ends_cleanly()) << c.set;
     const std::string recorded = archiver + ".cmdline";
-    ASSERT_TRUE(wait_until([&] { return file_exists(recorded); }, kWait)) << c.set;
-    Sleep(200);  // let the stand-in finish writing
-    const std::string line = read_file(recorded);
+    // The record appears whole, but the stand-in may hold it for a moment.
+    std::string line;
+    ASSERT_TRUE(wait_until([&] { return !(line = read_file(recorded)).empty(); }, kWait)) << c.set;
     const std::string argument = std::string(" ") + c.argument;
     EXPECT_TRUE(line.size() > argument.size() &&
                 line.compare(line.size() - argument.size(), argument.size(), argument) == 0)
