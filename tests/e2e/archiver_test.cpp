@@ -51,9 +51,10 @@ TEST_F(RunArchiver, StartsTheRegisteredProgramOnTheOwnFile) {
     press(dialog, CTL_RUN_ARCHIVER);
     EXPECT_TRUE(ends_cleanly()) << command;
     const std::string recorded = c.program + ".cmdline";
-    ASSERT_TRUE(wait_until([&] { return file_exists(recorded); }, kWait)) << command;
-    Sleep(200);  // let the stand-in finish writing
-    const std::string line = read_file(recorded);
+    // The record appears whole, but the stand-in may hold it for a moment.
+    std::string line;
+    ASSERT_TRUE(wait_until([&] { return !(line = read_file(recorded)).empty(); }, kWait))
+        << command;
     const std::string argument = " \"" + exe + "\"";
     EXPECT_TRUE(line.size() > argument.size() &&
                 line.compare(line.size() - argument.size(), argument.size(), argument) == 0)

@@ -75,7 +75,9 @@ class Disks : public StubTest {
     EXPECT_TRUE(insert(set, 1));
     launch_options options(arguments, "A:\\", {{"TMP", temp_.path()}, {"TEMP", temp_.path()}});
     programs_.push_back(std::make_unique<driven_program>());
-    EXPECT_TRUE(programs_.back()->start("A:\\" + program, options, true));
+    const bool started = programs_.back()->start("A:\\" + program, options, true);
+    const DWORD error = GetLastError();
+    EXPECT_TRUE(started) << program << ": error " << error;
     if (first_disk == 0) {
       EXPECT_TRUE(drive_->eject());
     } else if (first_disk != 1 || kind != LABELLED) {
@@ -381,9 +383,9 @@ TEST_F(Disks, FullArchiverGetsTheZipNameOfAZipDiskSet) {
     press(dialog, CTL_RUN_ARCHIVER);
     EXPECT_TRUE(ends_cleanly()) << c.set;
     const std::string recorded = archiver + ".cmdline";
-    ASSERT_TRUE(wait_until([&] { return file_exists(recorded); }, kWait)) << c.set;
-    Sleep(200);  // let the stand-in finish writing
-    const std::string line = read_file(recorded);
+    // The record appears whole, but the stand-in may hold it for a moment.
+    std::string line;
+    ASSERT_TRUE(wait_until([&] { return !(line = read_file(recorded)).empty(); }, kWait)) << c.set;
     const std::string argument = std::string(" ") + c.argument;
     EXPECT_TRUE(line.size() > argument.size() &&
                 line.compare(line.size() - argument.size(), argument.size(), argument) == 0)

@@ -53,6 +53,11 @@ temp_folder::~temp_folder() {
 }
 
 void remove_tree(const std::string &path) {
+  empty_folder(path);
+  RemoveDirectoryA(path.c_str());
+}
+
+void empty_folder(const std::string &path) {
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
@@ -69,7 +74,6 @@ void remove_tree(const std::string &path) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(path.c_str());
 }
 
 wine_app_setting::wine_app_setting(const std::string &program, const std::string &section,
@@ -194,7 +198,9 @@ void StubTest::TearDown() {
 std::string StubTest::place(const std::string &fixture, const std::string &folder,
                             const std::string &name) {
   std::string target = folder + "\\" + (name.empty() ? fixture : name);
-  EXPECT_TRUE(CopyFileA(e2e_file(fixture).c_str(), target.c_str(), FALSE)) << target;
+  const bool copied = CopyFileA(e2e_file(fixture).c_str(), target.c_str(), FALSE);
+  const DWORD error = GetLastError();
+  EXPECT_TRUE(copied) << target << ": error " << error;
   return target;
 }
 
@@ -203,7 +209,9 @@ driven_program &StubTest::run(const std::string &exe, launch_options options) {
   for (const char *name : {"TMP", "TEMP"})
     if (!options.environment.count(name)) options.environment[name] = temp_.path();
   programs_.push_back(std::make_unique<driven_program>());
-  EXPECT_TRUE(programs_.back()->start(exe, options)) << exe;
+  const bool started = programs_.back()->start(exe, options);
+  const DWORD error = GetLastError();
+  EXPECT_TRUE(started) << exe << ": error " << error;
   return *programs_.back();
 }
 

@@ -36,6 +36,8 @@ class temp_folder {
   std::string path_;
 };
 void remove_tree(const std::string &path);
+// Removes everything in a folder, read-only files too, and keeps the folder.
+void empty_folder(const std::string &path);
 // The number of files under a folder, at any depth.
 size_t count_files(const std::string &folder);
 

@@ -6,7 +6,15 @@ namespace {
 
 enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_FOLDER_EDIT = 106 };
 
-class Environment : public StubTest {};
+class Environment : public StubTest {
+ protected:
+  // What a test put on drive R: goes again, also when it failed part-way;
+  // its program is ended first.
+  void TearDown() override {
+    StubTest::TearDown();
+    empty_folder("R:");
+  }
+};
 
 TEST_F(Environment, DefaultFolderComesFromTmpTempOrTheWindowsFolder) {
   temp_folder home;
@@ -36,8 +44,10 @@ TEST_F(Environment, DefaultFolderComesFromTmpTempOrTheWindowsFolder) {
 // folder (the "=R:" variable of the environment) is another one.
 TEST_F(Environment, DotFolderAtADriveRootIsTheRoot) {
   const std::string root = "R:\\";
-  ASSERT_EQ(GetFileAttributesA(root.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
-            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  const DWORD attributes = GetFileAttributesA(root.c_str());
+  ASSERT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      << "drive R: is not mapped";
+  ASSERT_EQ(count_files("R:"), 0u) << "the drive's folder holds what an earlier run left";
   temp_folder scratch;  // the program starts elsewhere
   const std::string exe = place("dot_folder.exe", "R:");
   for (const std::string remembered : {"", "R:\\docs"}) {
@@ -57,10 +67,11 @@ TEST_F(Environment, DotFolderAtADriveRootIsTheRoot) {
     EXPECT_TRUE(ends_cleanly());
     EXPECT_TRUE(holds_archive("R:", "zip_deflated.zip"));
     remove_tree("R:\\docs");
-    for (const char *name : {"readme.txt", "exact2048.bin", "exact2049.bin", "empty.txt"})
+    for (const char *name : {"readme.txt", "exact2048.bin", "exact2049.bin", "empty.txt"}) {
+      SetFileAttributesA((root + name).c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA((root + name).c_str());
+    }
   }
-  DeleteFileA(exe.c_str());
 }
 
 // A "shell32.dll" planted beside the program and in the current folder is

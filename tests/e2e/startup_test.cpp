@@ -259,7 +259,9 @@ TEST_F(Startup, ImpossibleHeaderOffsetIsHeaderCorrupt) {
     options.folder = home.path();
     options.environment = {{"TMP", temp_.path()}, {"TEMP", temp_.path()}};
     programs_.push_back(std::make_unique<driven_program>());
-    ASSERT_TRUE(programs_.back()->start(exe, options, true));
+    const bool started = programs_.back()->start(exe, options, true);
+    const DWORD error = GetLastError();
+    ASSERT_TRUE(started) << exe << ": error " << error;
     ASSERT_TRUE(MoveFileA(exe.c_str(), (home / "running.exe").c_str())) << GetLastError();
     place(damaged, home.path(), "swapped.exe");
     programs_.back()->resume();

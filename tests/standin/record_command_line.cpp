@@ -1,6 +1,7 @@
-// Stands in for an outside program that the stub starts: appends its own
-// module path and its command line, one line each, to the file named by the
-// environment variable SFX_RECORD_FILE, then ends.
+// Stands in for an outside program that the stub starts: writes its own
+// module path, its command line and its process id, one line each, to the
+// file named by the environment variable SFX_RECORD_FILE, then ends. (The
+// test waits for its end by the id.)
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -20,6 +21,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   WriteFile(file, "\n", 1, &written, nullptr);
   WriteFile(file, command_line, lstrlenA(command_line), &written, nullptr);
   WriteFile(file, "\n", 1, &written, nullptr);
+  char id[16];
+  WriteFile(file, id, wsprintfA(id, "%lu\n", GetCurrentProcessId()), &written, nullptr);
   CloseHandle(file);
   MoveFileExA(partial, record, MOVEFILE_REPLACE_EXISTING);
   return 0;

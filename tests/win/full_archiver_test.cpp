@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -127,14 +129,31 @@ class FullArchiver : public ::testing::Test {
     out.boxes = box_watch_stop();
     out.looks = box_watch_looks();
     if (out.result == 1) {
+      // The record is whole with its third line. The started program may
+      // still hold the file for a moment after putting it in place, and the
+      // file cannot be read until it lets go.
       const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (!is_file(record) && std::chrono::steady_clock::now() < give_up)
+      std::string text;
+      while (std::count(text.begin(), text.end(), '\n') < 3 &&
+             std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      const std::string text = read_file(record);
+        text = read_file(record);
+      }
       const size_t line = text.find('\n');
+      const size_t second = line == std::string::npos ? line : text.find('\n', line + 1);
       if (line != std::string::npos) {
         out.program = text.substr(0, line);
-        out.command_line = text.substr(line + 1, text.find('\n', line + 1) - line - 1);
+        out.command_line = text.substr(line + 1, second - line - 1);
+      }
+      // The started program has written its record and is ending: the test
+      // waits for that, so that nothing it started outlives it.
+      if (second != std::string::npos) {
+        const DWORD id = strtoul(text.c_str() + second + 1, nullptr, 10);
+        HANDLE started = OpenProcess(SYNCHRONIZE, FALSE, id);
+        if (started != nullptr) {
+          EXPECT_EQ(WaitForSingleObject(started, 60000), WAIT_OBJECT_0) << "still running";
+          CloseHandle(started);
+        }
       }
     }
     return out;
