@@ -68,6 +68,16 @@ add_test(NAME e2e_tests COMMAND e2e_tests)
 set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED e2e_drive LABELS e2e
   RUN_SERIAL TRUE PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]" FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 
+# The main dialog's folder check under a double-byte code page (Wine takes it
+# from the locale variables), passed on to the programs the tests start. It
+# must run, not skip.
+add_test(NAME AttendedRun.DoubleByteFolderHoldingASeparatorIsRefused_cp932
+  COMMAND e2e_tests --gtest_filter=AttendedRun.DoubleByteFolderHoldingASeparatorIsRefused)
+set_tests_properties(AttendedRun.DoubleByteFolderHoldingASeparatorIsRefused_cp932 PROPERTIES
+  ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8" TIMEOUT 300 FIXTURES_REQUIRED e2e_drive
+  LABELS e2e RUN_SERIAL TRUE PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
+  FAIL_REGULAR_EXPRESSION "SKIPPED;\\[  FAILED  \\]")
+
 # Start-up time of a wrapped file (bench/stub_size_startup.sh; not a test).
 add_executable(dialog_timer ${SFX_ROOT}/bench/dialog_timer.cpp)
 target_link_options(dialog_timer PRIVATE ${SFX_STATIC_LINK})

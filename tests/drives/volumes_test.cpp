@@ -9,6 +9,7 @@
 #include "core/recovery.h"
 #include "core/volumes.h"
 #include "tests/support/win_guarded_call.h"
+#include "tests/support/win_box_look.h"
 #include "tests/support/win_floppy_drive.h"
 #include "tests/support/win_temp_folder.h"
 
@@ -93,6 +94,7 @@ TEST(NextDisk, AfterDisk65535TheLastDiskIsAskedFor) {
         {IDCANCEL});
     EXPECT_EQ(outcome.code, RECOVER_FAILED);
     EXPECT_EQ(outcome.boxes, std::vector<std::string>{c.prompt});
+    EXPECT_EQ(outcome.looks, std::vector<std::string>{box_look_of(MB_OKCANCEL)});
     EXPECT_EQ(input_file, 0);
   }
   ASSERT_TRUE(drive.eject());

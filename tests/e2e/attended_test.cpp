@@ -67,6 +67,11 @@ LONG button_style(HWND dialog, int id) {
   return GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK;
 }
 
+// A click on a button or check box, as the control takes it from the mouse.
+void click(HWND dialog, int id) {
+  PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
 class AttendedRun : public StubTest {};
 
 TEST_F(AttendedRun, ShowsTheDialogUnzipsAndAsksBeforeOverwriting) {
@@ -145,6 +150,94 @@ TEST_F(AttendedRun, EmptyFolderIsReportedAndNothingRuns) {
   EXPECT_EQ(count_files(temp_.path()), 0u);
   EXPECT_EQ(programs_.back()->window_titles().size(), 1u);
   press_key(dialog, VK_RETURN);
+  EXPECT_TRUE(ends_cleanly());
+}
+
+// The overwrite check box alone decides whether an existing file is asked
+// about: as it comes up (from the option flag), or after one click on it.
+TEST_F(AttendedRun, OverwriteCheckBoxDecidesWhetherToAsk) {
+  struct Case {
+    const char *fixture;
+    int shown;  // the box as the dialog comes up
+    bool click;
+    bool asks;
+  } cases[] = {
+      {"attended.exe", BST_UNCHECKED, false, true},
+      {"attended.exe", BST_UNCHECKED, true, false},
+      {"overwrite_flag.exe", BST_CHECKED, false, false},
+      {"overwrite_flag.exe", BST_CHECKED, true, true},
+  };
+  const int files = archive_file_count("zip_deflated.zip");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + (c.click ? ", clicked" : ""));
+    temp_folder home, destination;
+    const std::string readme = destination / "readme.txt";  // the archive's first entry
+    ASSERT_TRUE(write_file(readme, "changed"));
+    run(place(c.fixture, home.path()), {"", "", {{"TMP", destination.path()}}});
+    HWND dialog = main_dialog(c.fixture);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(item_checked(dialog, CTL_OVERWRITE), c.shown);
+    if (c.click) {
+      click(dialog, CTL_OVERWRITE);
+      EXPECT_TRUE(
+          wait_until([&] { return item_checked(dialog, CTL_OVERWRITE) != c.shown; }, kWait));
+    }
+    press(dialog, CTL_UNZIP);
+    if (c.asks) {
+      ASSERT_TRUE(
+          answer_box("File " + readme + " already exists.  Overwrite file?", MB_YESNOCANCEL, IDNO));
+    }
+    ASSERT_TRUE(
+        answer_box(std::to_string(c.asks ? files - 1 : files) + " file(s) unzipped successfully",
+                   MB_OK, IDOK));
+    if (c.asks) {
+      EXPECT_EQ(read_file(readme), "changed");
+    } else {
+      EXPECT_TRUE(holds_archive(destination.path(), "zip_deflated.zip"));
+    }
+    press(dialog, CTL_CLOSE);
+    EXPECT_TRUE(ends_cleanly());
+  }
+}
+
+// Under a double-byte code page (the ctest entry of this name with "_cp932"
+// runs it under the Japanese one) a folder holding a double-byte character
+// whose trail byte is "\" is refused with its box, and the dialog stays for
+// another folder; the same lead byte with another trail byte is a folder
+// like any other.
+TEST_F(AttendedRun, DoubleByteFolderHoldingASeparatorIsRefused) {
+  if (!IsDBCSLeadByte(0x83)) GTEST_SKIP() << "code page " << GetACP() << " is single-byte";
+  temp_folder home, base;
+  run(place("attended.exe", home.path()));
+  HWND dialog = main_dialog("attended.exe");
+  ASSERT_TRUE(dialog);
+  struct Case {
+    std::string folder;
+    bool refused;
+  } cases[] = {{base / "\x83\x5C\\dir", true}, {base / "\x83\x41", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.folder);
+    set_field(dialog, CTL_FOLDER_EDIT, c.folder);
+    ASSERT_EQ(item_text(dialog, CTL_FOLDER_EDIT), c.folder);
+    press(dialog, CTL_UNZIP);
+    if (c.refused) {
+      ASSERT_TRUE(programs_.back()->wait_window(kTitle, kWait));
+      save_screenshot(e2e_file("unsupported_folder.bmp"));
+      ASSERT_TRUE(answer_box(
+          "The selected folder contains unsupported\ncharacters, please choose a different folder.",
+          MB_ICONERROR, IDOK));
+      EXPECT_TRUE(wait_until([&] { return item_enabled(dialog, CTL_UNZIP); }, kWait));
+      EXPECT_EQ(default_button(dialog), CTL_CLOSE);
+      EXPECT_EQ(count_files(base.path()), 0u);
+      EXPECT_EQ(count_files(temp_.path()), 0u);
+    } else {
+      ASSERT_TRUE(answer_box(
+          std::to_string(archive_file_count("zip_deflated.zip")) + " file(s) unzipped successfully",
+          MB_OK, IDOK));
+      EXPECT_TRUE(holds_archive(c.folder, "zip_deflated.zip"));
+    }
+  }
+  press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
 }
 

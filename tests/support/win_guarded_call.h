@@ -23,6 +23,7 @@ inline void load_messages() {
 struct guarded_outcome {
   int code;                        // 0 when the call returned, else the recovery code
   std::vector<std::string> boxes;  // texts of the boxes shown, in order
+  std::vector<std::string> looks;  // how each of them looked (see box_look)
 };
 
 inline guarded_outcome guarded_call(const std::function<void()> &call,
@@ -40,6 +41,7 @@ inline guarded_outcome guarded_call(const std::function<void()> &call,
   }
   // The point dies with this frame: the one before it is active again.
   recovery_point = outer;
-  guarded_outcome outcome{code, box_watch_stop()};
+  guarded_outcome outcome{code, box_watch_stop(), {}};
+  outcome.looks = box_watch_looks();
   return outcome;
 }

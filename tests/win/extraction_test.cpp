@@ -10,6 +10,7 @@
 #include "core/entry_data.h"
 #include "core/output_files.h"
 #include "core/recovery.h"
+#include "tests/support/win_box_look.h"
 #include "tests/support/win_extractor_fixture.h"
 #include "tests/support/win_message_box.h"
 
@@ -210,6 +211,7 @@ TEST_F(ExtractorTest, ShortWriteEndsWithTheWriteError) {
     } else {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0], "Error writing to " + c.name + ".  Possible cause: disk full.");
+      EXPECT_EQ(box_watch_looks(), std::vector<std::string>{box_look_of(MB_OK | MB_ICONHAND)});
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "core/archive_walk.h"
 #include "core/config_block.h"
 #include "core/output_paths.h"
+#include "tests/support/win_box_look.h"
 #include "tests/support/win_guarded_call.h"
 #include "tests/support/win_temp_folder.h"
 
@@ -429,6 +430,7 @@ TEST(CreateOutputFolders, AFileInTheWay) {
   outcome = extract_file_entry("docs/sub/a.txt");
   EXPECT_EQ(outcome.code, RECOVER_FAILED);
   EXPECT_EQ(outcome.boxes, std::vector<std::string>{cant_create_folder(root + "\\docs\\sub")});
+  EXPECT_EQ(outcome.looks, std::vector<std::string>{box_look_of(MB_OK | MB_ICONHAND)});
   remove_tree(root);
 }
 
@@ -445,6 +447,7 @@ TEST(CreateOutputFolders, RefusedFolderLevels) {
     EXPECT_EQ(outcome.code, RECOVER_FAILED) << c.name;
     EXPECT_EQ(outcome.boxes, std::vector<std::string>{cant_create_folder(root + c.level)})
         << c.name;
+    EXPECT_EQ(outcome.looks, std::vector<std::string>{box_look_of(MB_OK | MB_ICONHAND)}) << c.name;
   }
   EXPECT_EQ(folder_names(root), (std::vector<std::string>{"a", "x"}));
   remove_tree(root);
@@ -463,6 +466,7 @@ TEST(CreateOutputFolders, AnInvalidDriveStopsBeforeAnything) {
     EXPECT_EQ(outcome.code, RECOVER_FAILED);
     EXPECT_EQ(outcome.boxes,
               std::vector<std::string>{"Drive Q is not a valid drive, unzip operation cancelled."});
+    EXPECT_EQ(outcome.looks, std::vector<std::string>{box_look_of(MB_OK | MB_ICONHAND)});
   }
 }
 

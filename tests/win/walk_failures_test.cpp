@@ -384,6 +384,7 @@ TEST_F(ExtractorTest, AnArchiveOffsetBeyondReachIsASeekFailure) {
     EXPECT_EQ(run.result, RECOVER_FAILED);
     EXPECT_EQ(run.boxes,
               std::vector<std::string>{expand(c.box, fixture_path("zip_stored.zip"), "")});
+    EXPECT_EQ(box_watch_looks(), std::vector<std::string>{box_look_of(MB_OK | MB_ICONHAND)});
     EXPECT_EQ(files_unzipped, 0u);
     extractor_finish();
   }
