@@ -1,6 +1,8 @@
 // A user runs a self-extracting file and works through its main dialog.
 #include "tests/e2e/e2e_support.h"
 
+#include <commctrl.h>
+
 #include <utility>
 
 namespace {
@@ -381,6 +383,58 @@ TEST_F(AttendedRun, FolderFieldTakes260Characters) {
   EXPECT_TRUE(ends_cleanly());
 }
 
+// Whether a child window of window shows text.
+bool has_text(HWND window, const std::string &text) {
+  struct search {
+    const std::string &text;
+    bool found;
+  } wanted{text, false};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto *s = reinterpret_cast<search *>(param);
+        s->found = s->found || (IsWindowVisible(child) && window_text(child) == s->text);
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&wanted));
+  return wanted.found;
+}
+
+// A tree view's item next to item in the direction given (TVGN_...), or null.
+HTREEITEM tree_item(HWND tree, UINT direction, HTREEITEM item = nullptr) {
+  DWORD_PTR next = 0;
+  SendMessageTimeoutA(tree, TVM_GETNEXTITEM, direction, reinterpret_cast<LPARAM>(item), SMTO_NORMAL,
+                      5000, &next);
+  return reinterpret_cast<HTREEITEM>(next);
+}
+
+// Selects the first folder of the browser's tree that the browser lets the
+// user pick (OK enabled), among the items under its root and one level
+// deeper; false when there is none.
+bool pick_a_folder(HWND browser) {
+  HWND tree = FindWindowExA(browser, nullptr, WC_TREEVIEWA, nullptr);
+  if (!tree) return false;
+  DWORD_PTR ignored = 0;
+  const auto picks = [&](HTREEITEM item) {
+    SendMessageTimeoutA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item),
+                        SMTO_NORMAL, 5000, &ignored);
+    return wait_until([&] { return item_enabled(browser, IDOK); }, 200);
+  };
+  HTREEITEM root = nullptr;
+  if (!wait_until([&] { return (root = tree_item(tree, TVGN_ROOT)) != nullptr; }, kWait))
+    return false;
+  for (HTREEITEM item = tree_item(tree, TVGN_CHILD, root); item;
+       item = tree_item(tree, TVGN_NEXT, item)) {
+    if (picks(item)) return true;
+    SendMessageTimeoutA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item), SMTO_NORMAL,
+                        5000, &ignored);
+    for (HTREEITEM inner = tree_item(tree, TVGN_CHILD, item); inner;
+         inner = tree_item(tree, TVGN_NEXT, inner))
+      if (picks(inner)) return true;
+  }
+  return false;
+}
+
 // Browse opens the shell's folder browser with the dialog's title line;
 // cancelling it leaves the folder field as it was.
 TEST_F(AttendedRun, BrowseCancelledKeepsTheFolder) {
@@ -393,10 +447,33 @@ TEST_F(AttendedRun, BrowseCancelledKeepsTheFolder) {
     HWND browser = programs_.back()->wait_window("Browse for Folder", kWait);
     ASSERT_TRUE(browser);
     if (round == 0) save_screenshot(e2e_file("browse.bmp"));
+    EXPECT_TRUE(has_text(browser, "Unzip to Folder:"));  // its title line
     press(browser, IDCANCEL);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(browser); }, kWait));
     EXPECT_EQ(item_text(dialog, CTL_FOLDER_EDIT), destination.path());
   }
+  press(dialog, CTL_CLOSE);
+  EXPECT_TRUE(ends_cleanly());
+}
+
+// OK in the folder browser puts the folder picked there into the field.
+TEST_F(AttendedRun, BrowsePickedFolderReplacesTheField) {
+  temp_folder home, destination;
+  run(place("attended.exe", home.path()), {"", "", {{"TMP", destination.path()}}});
+  HWND dialog = main_dialog("attended.exe");
+  ASSERT_TRUE(dialog);
+  press(dialog, CTL_BROWSE);
+  HWND browser = programs_.back()->wait_window("Browse for Folder", kWait);
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(pick_a_folder(browser));
+  save_screenshot(e2e_file("browse_picked.bmp"));
+  press(browser, IDOK);
+  ASSERT_TRUE(wait_until([&] { return !IsWindow(browser); }, kWait));
+  const std::string picked = item_text(dialog, CTL_FOLDER_EDIT);
+  EXPECT_NE(picked, destination.path());
+  const DWORD attributes = GetFileAttributesA(picked.c_str());
+  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      << picked;
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
 }
