@@ -88,6 +88,18 @@ TEST_F(AttendedRun, ShowsTheDialogUnzipsAndAsksBeforeOverwriting) {
   EXPECT_EQ(item_text(dialog, CTL_STATUS), "");
   EXPECT_TRUE(item_visible(dialog, CTL_BROWSE));
   EXPECT_FALSE(item_visible(dialog, CTL_METER));
+  const struct {
+    int id;
+    const char *caption;
+  } captions[] = {{CTL_UNZIP, "&Unzip"},
+                  {CTL_RUN_ARCHIVER, "Run &Ombrix"},
+                  {CTL_CLOSE, "&Close"},
+                  {CTL_ABOUT, "&About"},
+                  {CTL_HELP, "&Help"},
+                  {CTL_BROWSE, "&Browse..."},
+                  {CTL_OVERWRITE, "&Overwrite files without prompting"}};
+  for (const auto &c : captions) EXPECT_EQ(item_text(dialog, c.id), c.caption);
+  EXPECT_EQ(default_button(dialog), CTL_UNZIP);
   save_screenshot(e2e_file("attended_dialog.bmp"));
 
   const int files = archive_file_count("zip_deflated.zip");
