@@ -230,6 +230,7 @@ def main():
                                                 caption="Tests Setup")),
         "auto_flag.exe": (deflated, options(flags=AUTO)),
         "overwrite_flag.exe": (deflated, options(flags=OVERWRITE)),
+        "prompt_plain.exe": (deflated, options(prompt="Read this first.")),
         "prompt_ok.exe": (deflated, options(flags=PROMPT_OK_CANCEL, prompt="Ready to unzip?")),
         "prompt_yes_no.exe": (deflated, options(flags=PROMPT_ASKS | CUSTOM_CAPTION,
                                                 prompt="Go on?", caption="Tests Prompt")),

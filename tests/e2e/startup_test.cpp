@@ -182,6 +182,7 @@ TEST_F(Startup, PromptButtonsDecideWhetherTheDialogFollows) {
     int answer, absent_button;
     bool dialog;
   } cases[] = {
+      {"prompt_plain.exe", kTitle, "Read this first.", MB_OK, IDOK, IDCANCEL, true},
       {"prompt_ok.exe", kTitle, "Ready to unzip?", MB_OK, IDOK, IDCANCEL, true},
       {"prompt_yes_no.exe", "Tests Prompt", "Go on?", MB_YESNO, IDYES, IDOK, true},
       {"prompt_yes_no.exe", "Tests Prompt", "Go on?", MB_YESNO, IDNO, IDOK, false},
