@@ -395,21 +395,22 @@ TEST_F(AttendedRun, FolderFieldTakes260Characters) {
   EXPECT_TRUE(ends_cleanly());
 }
 
+struct text_search {
+  const std::string &text;
+  bool found;
+};
+
+BOOL CALLBACK match_child_text(HWND child, LPARAM param) {
+  auto *search = reinterpret_cast<text_search *>(param);
+  search->found = IsWindowVisible(child) && window_text(child) == search->text;
+  return !search->found;
+}
+
 // Whether a child window of window shows text.
 bool has_text(HWND window, const std::string &text) {
-  struct search {
-    const std::string &text;
-    bool found;
-  } wanted{text, false};
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto *s = reinterpret_cast<search *>(param);
-        s->found = s->found || (IsWindowVisible(child) && window_text(child) == s->text);
-        return !s->found;
-      },
-      reinterpret_cast<LPARAM>(&wanted));
-  return wanted.found;
+  text_search search{text, false};
+  EnumChildWindows(window, match_child_text, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // A tree view's item next to item in the direction given (TVGN_...), or null.
