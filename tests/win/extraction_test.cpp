@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         good_archive{"progress.zip", nullptr},
         // A Deflate stream ending before its compressed size, the rest
         // read with it in one refill: the walk goes on behind the entry.
-        good_archive{"early_end_small.zip", nullptr}),
+        good_archive{"early_end_small.zip", nullptr},
+        // A folder entry with bit 3: its data descriptor is passed over.
+        good_archive{"folder_descriptor.zip", nullptr}),
     [](const ::testing::TestParamInfo<good_archive> &info) {
       std::string name = info.param.archive;
       name = name.substr(0, name.find('.'));
