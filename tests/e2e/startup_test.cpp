@@ -293,19 +293,32 @@ TEST_F(Startup, Win32sIsRefused) {
 
 // Windows NT 3.51 ("nt351" in Wine) is of the NT line, so the program runs;
 // its shell is older than the folder browser, so the dialog has no Browse.
-TEST_F(Startup, WindowsNt351RunsWithoutBrowse) {
-  wine_app_setting setting("nt351.exe", "", "Version", "nt351");
-  ASSERT_TRUE(setting.made());
-  temp_folder home;
-  run(place("attended.exe", home.path(), "nt351.exe"));
-  HWND dialog = main_dialog("nt351.exe");
-  ASSERT_TRUE(dialog);
-  EXPECT_FALSE(item_visible(dialog, CTL_BROWSE));
-  press(dialog, CTL_UNZIP);
-  EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", MB_OK, IDOK));
-  press(dialog, CTL_CLOSE);
-  EXPECT_TRUE(ends_cleanly());
-  EXPECT_TRUE(holds_archive(temp_.path(), "zip_deflated.zip"));
+// Windows 95 is of the other line, but from version 4 on: it runs, with
+// Browse.
+TEST_F(Startup, WindowsNt351RunsWithoutBrowseAndWindows95WithIt) {
+  struct Case {
+    const char *program, *version;
+    bool browse;
+  } cases[] = {
+      {"nt351.exe", "nt351", false},
+      {"win95.exe", "win95", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.version);
+    wine_app_setting setting(c.program, "", "Version", c.version);
+    ASSERT_TRUE(setting.made());
+    temp_folder home;
+    run(place("attended.exe", home.path(), c.program));
+    HWND dialog = main_dialog(c.program);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(item_visible(dialog, CTL_BROWSE), c.browse);
+    press(dialog, CTL_UNZIP);
+    EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", MB_OK, IDOK));
+    press(dialog, CTL_CLOSE);
+    EXPECT_TRUE(ends_cleanly());
+    EXPECT_TRUE(holds_archive(temp_.path(), "zip_deflated.zip"));
+    empty_folder(temp_.path());
+  }
 }
 
 // The controls of the dialog whose font has the face "Helv", as the program
