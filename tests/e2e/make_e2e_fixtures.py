@@ -32,7 +32,11 @@ from make_archives import local_headers  # noqa: E402
 
 SETUP_TITLE, CUSTOM_CAPTION, PASSWORD, AUTO = 0x40000, 0x10, 0x100, 0x200
 CRC_AFTER_HEADERS, PROMPT_ASKS, PROMPT_OK_CANCEL = 0x800, 0x80000, 0x100000
-MULTI_DISK, EXE_DISKS = 0x1000, 0x8000
+MULTI_DISK, EXE_DISKS, OVERWRITE = 0x1000, 0x8000, 0x2
+# Every bit of the option flags that has no meaning of its own.
+UNLISTED_FLAGS = 0xFFFFFFFF & ~(OVERWRITE | CUSTOM_CAPTION | PASSWORD | AUTO | CRC_AFTER_HEADERS |
+                                MULTI_DISK | EXE_DISKS | SETUP_TITLE | PROMPT_ASKS |
+                                PROMPT_OK_CANCEL)
 SPAN_MARKER = b"PK\x07\x08"
 INFO_TEXT = "Made by the end-to-end tests.\nSecond line."
 LARGE_FILES = 3
@@ -228,6 +232,8 @@ def main():
         "setup_caption.exe": (deflated, options(flags=SETUP_TITLE | CUSTOM_CAPTION,
                                                 caption="Tests Setup")),
         "auto_flag.exe": (deflated, options(flags=AUTO)),
+        "overwrite_flag.exe": (deflated, options(flags=OVERWRITE)),
+        "unlisted_flags.exe": (deflated, options(flags=UNLISTED_FLAGS)),
         "prompt_ok.exe": (deflated, options(flags=PROMPT_OK_CANCEL, prompt="Ready to unzip?")),
         "prompt_yes_no.exe": (deflated, options(flags=PROMPT_ASKS | CUSTOM_CAPTION,
                                                 prompt="Go on?", caption="Tests Prompt")),
