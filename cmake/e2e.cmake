@@ -84,6 +84,15 @@ foreach(locale_code_page th_TH:874 ja_JP:932 zh_CN:936 ko_KR:949 zh_TW:950)
     FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 endforeach()
 
+# A typed folder under a double-byte code page.
+add_test(NAME e2e_typed_folder_cp932
+  COMMAND e2e_tests --gtest_filter=AttendedRun.TypedFolderWithADoubleByteSeparatorIsRefused)
+set_tests_properties(e2e_typed_folder_cp932 PROPERTIES TIMEOUT 300
+  FIXTURES_REQUIRED e2e_drive LABELS e2e RUN_SERIAL TRUE
+  ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8"
+  PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
+  FAIL_REGULAR_EXPRESSION "SKIPPED;\\[  FAILED  \\]")
+
 # Start-up time of a wrapped file (bench/stub_size_startup.sh; not a test).
 add_executable(dialog_timer ${SFX_ROOT}/bench/dialog_timer.cpp)
 target_link_options(dialog_timer PRIVATE ${SFX_STATIC_LINK})

@@ -155,6 +155,35 @@ TEST_F(AttendedRun, OverwriteFlagTicksTheBoxAndOtherBitsChangeNothing) {
   }
 }
 
+// Under a double-byte code page, a typed folder holding a double-byte
+// character whose trail byte is "\\" is refused at Unzip and nothing is
+// written; the same character with another trail byte is an ordinary folder
+// name. The CTest entry e2e_typed_folder_cp932 runs this under the Japanese
+// code page; under a single-byte one it is skipped.
+TEST_F(AttendedRun, TypedFolderWithADoubleByteSeparatorIsRefused) {
+  if (!IsDBCSLeadByte(0x83)) GTEST_SKIP() << "code page " << GetACP() << " is single-byte";
+  temp_folder home, destination;
+  run(place("attended.exe", home.path()));
+  HWND dialog = main_dialog("attended.exe");
+  ASSERT_TRUE(dialog);
+  set_field(dialog, CTL_FOLDER_EDIT, destination / "\x83\x5C\\sub");
+  press(dialog, CTL_UNZIP);
+  EXPECT_TRUE(answer_box(
+      "The selected folder contains unsupported\ncharacters, please choose a different folder.",
+      MB_ICONERROR, IDOK));
+  EXPECT_TRUE(wait_until([&] { return item_enabled(dialog, CTL_UNZIP); }, kWait));
+  EXPECT_EQ(count_files(destination.path()), 0u);
+  const std::string taken = destination / "\x83\x41";
+  set_field(dialog, CTL_FOLDER_EDIT, taken);
+  press(dialog, CTL_UNZIP);
+  EXPECT_TRUE(answer_box(
+      std::to_string(archive_file_count("zip_deflated.zip")) + " file(s) unzipped successfully",
+      MB_OK, IDOK));
+  EXPECT_TRUE(holds_archive(taken, "zip_deflated.zip"));
+  press(dialog, CTL_CLOSE);
+  EXPECT_TRUE(ends_cleanly());
+}
+
 // An empty folder field: "No folder specified." and no run. The dialog stays,
 // Unzip is enabled again, and Close is the default button, which Enter
 // presses.
