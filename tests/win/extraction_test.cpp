@@ -163,15 +163,24 @@ TEST_F(ExtractorTest, RestoresThePreviousRecoveryPoint) {
 }
 
 // A folder entry that carries data: the data is passed over and the walk
-// goes on behind it.
+// goes on behind it. A name ending in a backslash is a folder entry as well.
 TEST_F(ExtractorTest, FolderEntryWithDataIsPassedOver) {
-  const std::string out = extractor_start("folder_data.zip");
-  const run_outcome run = run_with_boxes();
-  EXPECT_EQ(run.result, 0);
-  EXPECT_TRUE(run.boxes.empty()) << (run.boxes.empty() ? "" : run.boxes[0]);
-  EXPECT_TRUE(folder_exists(out + "\\folder"));
-  EXPECT_EQ(read_whole_file(out + "\\after.txt"), "after\n");
-  EXPECT_EQ(files_unzipped, 1u);
+  struct Case {
+    const char *archive, *folder;
+  } cases[] = {
+      {"folder_data.zip", "folder"},
+      {"backslash_folder.zip", "tools"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.archive);
+    const std::string out = extractor_start(c.archive);
+    const run_outcome run = run_with_boxes();
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.boxes.empty()) << (run.boxes.empty() ? "" : run.boxes[0]);
+    EXPECT_TRUE(folder_exists(out + "\\" + c.folder));
+    EXPECT_EQ(read_whole_file(out + "\\after.txt"), "after\n");
+    EXPECT_EQ(files_unzipped, 1u);
+  }
 }
 
 // check_write_and_poll under a recovery point: 0 when it returned.
