@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         // read with it in one refill: the walk goes on behind the entry.
         good_archive{"early_end_small.zip", nullptr},
         // A folder entry with bit 3: its data descriptor is passed over.
-        good_archive{"folder_descriptor.zip", nullptr}),
+        good_archive{"folder_descriptor.zip", nullptr},
+        // Every general-purpose flag bit but 0 and 3.
+        good_archive{"other_flag_bits.zip", nullptr}),
     [](const ::testing::TestParamInfo<good_archive> &info) {
       std::string name = info.param.archive;
       name = name.substr(0, name.find('.'));
