@@ -256,6 +256,8 @@ def main():
         "end_at_512k_unchecked.exe": (out / "end_at_512k.zip", options(no_end_check=True)),
         # Start-up refusals. The changed byte lies in the DOS stub's text.
         "crc_changed.exe": (deflated, options(change_byte=0x50)),
+        # The same change with a stored CRC of 0: no check, the program runs.
+        "crc_off_changed.exe": (deflated, options(change_byte=0x50, no_crc=True)),
         # The end-record offset one byte behind the end record, at other
         # records of the archive, and at near copies of the signature.
         "end_moved.exe": (deflated, options(move_end_record=1)),

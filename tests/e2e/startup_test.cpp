@@ -37,6 +37,8 @@ TEST_F(Startup, UnattendedRunsUnzipWithoutTheUser) {
       // Near copies of the marker ahead of the configuration block leave
       // the stub CRC check passing.
       {"near_markers.exe", "/auto " + (target / "near"), target / "near"},
+      // A stored stub CRC of 0 turns the check off: a changed byte passes.
+      {"crc_off_changed.exe", "/auto " + (target / "crc_off"), target / "crc_off"},
       // The folder's closing quote comes early; the rest of a long line is dropped.
       {"attended.exe", "/auto \"" + (target / "long") + "\"" + std::string(300, 'x'),
        target / "long"},
