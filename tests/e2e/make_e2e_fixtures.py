@@ -273,6 +273,9 @@ def main():
         "end_offset_all_ones.exe": (empty, options(end_record_offset=0xFFFFFFFF)),
         "entry_changed.exe": (deflated, options(move_entry_point=1)),
         "incomplete.exe": (deflated, options(incomplete=True)),
+        # A completion word whose low byte is 0 still marks a complete file.
+        "complete_high_byte.exe": (deflated, options(
+            put=[(stub.find(make_sfx.MARKER) + make_sfx.CFG_COMPLETE, b"\x00\x01")])),
         "win32s.exe": (deflated, options()),
         # What code signing leaves: data behind the archive, a new checksum.
         "signed_after_headers.exe": (deflated, options(flags=CRC_AFTER_HEADERS, append=1000)),

@@ -39,6 +39,8 @@ TEST_F(Startup, UnattendedRunsUnzipWithoutTheUser) {
       {"near_markers.exe", "/auto " + (target / "near"), target / "near"},
       // A stored stub CRC of 0 turns the check off: a changed byte passes.
       {"crc_off_changed.exe", "/auto " + (target / "crc_off"), target / "crc_off"},
+      // A completion word of 0x100: complete, though its low byte is 0.
+      {"complete_high_byte.exe", "/auto " + (target / "high"), target / "high"},
       // The folder's closing quote comes early; the rest of a long line is dropped.
       {"attended.exe", "/auto \"" + (target / "long") + "\"" + std::string(300, 'x'),
        target / "long"},
