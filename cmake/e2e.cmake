@@ -17,7 +17,8 @@ add_custom_target(e2e_fixtures ALL DEPENDS ${SFX_E2E_DIR}/attended.exe)
 
 # A stand-in for the full archiver that records its command line, a DLL
 # named like a system one that records being loaded, and a DLL that records
-# the texts of the main dialog's status line from inside the stub.
+# the texts of the main dialog's status line and the fonts of its controls from
+# inside the stub.
 add_executable(e2e_helper WIN32 ${SFX_ROOT}/tests/e2e/helper_main.cpp)
 target_link_options(e2e_helper PRIVATE ${SFX_STATIC_LINK})
 add_library(plant_shell32 SHARED ${SFX_ROOT}/tests/e2e/plant_dll.cpp)
@@ -75,8 +76,23 @@ add_test(NAME AttendedRun.DoubleByteFolderHoldingASeparatorIsRefused_cp932
   COMMAND e2e_tests --gtest_filter=AttendedRun.DoubleByteFolderHoldingASeparatorIsRefused)
 set_tests_properties(AttendedRun.DoubleByteFolderHoldingASeparatorIsRefused_cp932 PROPERTIES
   ENVIRONMENT "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8" TIMEOUT 300 FIXTURES_REQUIRED e2e_drive
-  LABELS e2e RUN_SERIAL TRUE PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
+  LABELS e2e RUN_SERIAL TRUE PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
   FAIL_REGULAR_EXPRESSION "SKIPPED;\\[  FAILED  \\]")
+
+# The dialog font under each of the Thai and East Asian code pages, which
+# Wine takes from the locale variables.
+foreach(locale_code_page th_TH:874 ja_JP:932 zh_CN:936 ko_KR:949 zh_TW:950)
+  string(REPLACE ":" ";" parts ${locale_code_page})
+  list(GET parts 0 locale)
+  list(GET parts 1 code_page)
+  add_test(NAME e2e_dialog_font_cp${code_page}
+    COMMAND e2e_tests --gtest_filter=Startup.DialogFontFollowsTheCodePage)
+  set_tests_properties(e2e_dialog_font_cp${code_page} PROPERTIES TIMEOUT 300
+    FIXTURES_REQUIRED e2e_drive LABELS e2e RUN_SERIAL TRUE
+    ENVIRONMENT "LANG=${locale}.UTF-8;LC_ALL=${locale}.UTF-8;E2E_CODE_PAGE=${code_page}"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+endforeach()
 
 # Start-up time of a wrapped file (bench/stub_size_startup.sh; not a test).
 add_executable(dialog_timer ${SFX_ROOT}/bench/dialog_timer.cpp)

@@ -139,6 +139,41 @@ TEST_F(AttendedRun, ShowsTheDialogUnzipsAndAsksBeforeOverwriting) {
   EXPECT_TRUE(ends_cleanly());
 }
 
+// The overwrite bit of the option flags alone ticks the check box, and
+// Unzip then replaces an existing file without asking. All the bits that
+// have no meaning, set together, change nothing: the box starts unticked,
+// Unzip asks, and the dialog keeps its usual title and stays open.
+TEST_F(AttendedRun, OverwriteFlagTicksTheBoxAndOtherBitsChangeNothing) {
+  struct Case {
+    const char *fixture;
+    bool ticked;
+  } cases[] = {
+      {"overwrite_flag.exe", true},
+      {"unlisted_flags.exe", false},
+  };
+  const std::string result =
+      std::to_string(archive_file_count("zip_deflated.zip")) + " file(s) unzipped successfully";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fixture);
+    temp_folder home, destination;
+    const std::string readme = destination / "readme.txt";
+    ASSERT_TRUE(write_file(readme, "changed"));
+    run(place(c.fixture, home.path()), {"", "", {{"TMP", destination.path()}}});
+    HWND dialog = main_dialog(c.fixture);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(item_checked(dialog, CTL_OVERWRITE), c.ticked ? BST_CHECKED : BST_UNCHECKED);
+    press(dialog, CTL_UNZIP);
+    if (!c.ticked) {
+      ASSERT_TRUE(answer_box("File " + readme + " already exists.  Overwrite file?", MB_YESNOCANCEL,
+                             IDYES));
+    }
+    ASSERT_TRUE(answer_box(result, MB_OK, IDOK));
+    EXPECT_TRUE(holds_archive(destination.path(), "zip_deflated.zip"));
+    press(dialog, CTL_CLOSE);
+    EXPECT_TRUE(ends_cleanly());
+  }
+}
+
 // An empty folder field: "No folder specified." and no run. The dialog stays,
 // Unzip is enabled again, and Close is the default button, which Enter
 // presses.

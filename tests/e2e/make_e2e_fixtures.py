@@ -32,8 +32,11 @@ from make_archives import local_headers  # noqa: E402
 
 SETUP_TITLE, CUSTOM_CAPTION, PASSWORD, AUTO = 0x40000, 0x10, 0x100, 0x200
 CRC_AFTER_HEADERS, PROMPT_ASKS, PROMPT_OK_CANCEL = 0x800, 0x80000, 0x100000
-MULTI_DISK, EXE_DISKS = 0x1000, 0x8000
-OVERWRITE = 0x2
+MULTI_DISK, EXE_DISKS, OVERWRITE = 0x1000, 0x8000, 0x2
+# Every bit of the option flags that has no meaning of its own.
+UNLISTED_FLAGS = 0xFFFFFFFF & ~(OVERWRITE | CUSTOM_CAPTION | PASSWORD | AUTO | CRC_AFTER_HEADERS |
+                                MULTI_DISK | EXE_DISKS | SETUP_TITLE | PROMPT_ASKS |
+                                PROMPT_OK_CANCEL)
 SPAN_MARKER = b"PK\x07\x08"
 INFO_TEXT = "Made by the end-to-end tests.\nSecond line."
 LARGE_FILES = 3
@@ -231,6 +234,7 @@ def main():
         "auto_flag.exe": (deflated, options(flags=AUTO)),
         "overwrite_flag.exe": (deflated, options(flags=OVERWRITE)),
         "prompt_plain.exe": (deflated, options(prompt="Read this first.")),
+        "unlisted_flags.exe": (deflated, options(flags=UNLISTED_FLAGS)),
         "prompt_ok.exe": (deflated, options(flags=PROMPT_OK_CANCEL, prompt="Ready to unzip?")),
         "prompt_yes_no.exe": (deflated, options(flags=PROMPT_ASKS | CUSTOM_CAPTION,
                                                 prompt="Go on?", caption="Tests Prompt")),
@@ -253,6 +257,8 @@ def main():
         "end_at_512k_unchecked.exe": (out / "end_at_512k.zip", options(no_end_check=True)),
         # Start-up refusals. The changed byte lies in the DOS stub's text.
         "crc_changed.exe": (deflated, options(change_byte=0x50)),
+        # The same change with a stored CRC of 0: no check, the program runs.
+        "crc_off_changed.exe": (deflated, options(change_byte=0x50, no_crc=True)),
         # The end-record offset one byte behind the end record, at other
         # records of the archive, and at near copies of the signature.
         "end_moved.exe": (deflated, options(move_end_record=1)),
@@ -268,6 +274,9 @@ def main():
         "end_offset_all_ones.exe": (empty, options(end_record_offset=0xFFFFFFFF)),
         "entry_changed.exe": (deflated, options(move_entry_point=1)),
         "incomplete.exe": (deflated, options(incomplete=True)),
+        # A completion word whose low byte is 0 still marks a complete file.
+        "complete_high_byte.exe": (deflated, options(
+            put=[(stub.find(make_sfx.MARKER) + make_sfx.CFG_COMPLETE, b"\x00\x01")])),
         "win32s.exe": (deflated, options()),
         # What code signing leaves: data behind the archive, a new checksum.
         "signed_after_headers.exe": (deflated, options(flags=CRC_AFTER_HEADERS, append=1000)),

@@ -2,9 +2,15 @@
 // refusals of damaged or incomplete files.
 #include "tests/e2e/e2e_support.h"
 
+#include <stdlib.h>
+
+#include <set>
+
 namespace {
 
-enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_FOLDER_EDIT = 106, CTL_BROWSE = 115 };
+enum { CTL_UNZIP = 1, CTL_CLOSE = 2, CTL_INTRO = 101, CTL_FOLDER_EDIT = 106, CTL_STATUS = 109 };
+enum { CTL_BROWSE = 115 };
+const WPARAM kReportFonts = 0x464F4E54;  // asks status_spy.dll's font hook for its report
 
 const char *const kHeaderCorrupt =
     "Ombrix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
@@ -31,6 +37,10 @@ TEST_F(Startup, UnattendedRunsUnzipWithoutTheUser) {
       // Near copies of the marker ahead of the configuration block leave
       // the stub CRC check passing.
       {"near_markers.exe", "/auto " + (target / "near"), target / "near"},
+      // A stored stub CRC of 0 turns the check off: a changed byte passes.
+      {"crc_off_changed.exe", "/auto " + (target / "crc_off"), target / "crc_off"},
+      // A completion word of 0x100: complete, though its low byte is 0.
+      {"complete_high_byte.exe", "/auto " + (target / "high"), target / "high"},
       // The folder's closing quote comes early; the rest of a long line is dropped.
       {"attended.exe", "/auto \"" + (target / "long") + "\"" + std::string(300, 'x'),
        target / "long"},
@@ -288,19 +298,86 @@ TEST_F(Startup, Win32sIsRefused) {
 
 // Windows NT 3.51 ("nt351" in Wine) is of the NT line, so the program runs;
 // its shell is older than the folder browser, so the dialog has no Browse.
-TEST_F(Startup, WindowsNt351RunsWithoutBrowse) {
-  wine_app_setting setting("nt351.exe", "", "Version", "nt351");
-  ASSERT_TRUE(setting.made());
-  temp_folder home;
-  run(place("attended.exe", home.path(), "nt351.exe"));
-  HWND dialog = main_dialog("nt351.exe");
+// Windows 95 is of the other line, but from version 4 on: it runs, with
+// Browse.
+TEST_F(Startup, WindowsNt351RunsWithoutBrowseAndWindows95WithIt) {
+  struct Case {
+    const char *program, *version;
+    bool browse;
+  } cases[] = {
+      {"nt351.exe", "nt351", false},
+      {"win95.exe", "win95", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.version);
+    wine_app_setting setting(c.program, "", "Version", c.version);
+    ASSERT_TRUE(setting.made());
+    temp_folder home;
+    run(place("attended.exe", home.path(), c.program));
+    HWND dialog = main_dialog(c.program);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(item_visible(dialog, CTL_BROWSE), c.browse);
+    press(dialog, CTL_UNZIP);
+    EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", MB_OK, IDOK));
+    press(dialog, CTL_CLOSE);
+    EXPECT_TRUE(ends_cleanly());
+    EXPECT_TRUE(holds_archive(temp_.path(), "zip_deflated.zip"));
+    empty_folder(temp_.path());
+  }
+}
+
+// The controls of the dialog whose font has the face "Helv", as the program
+// itself sees them: status_spy.dll, hooked into its
+// thread, writes each window's font face to the file log.
+std::set<int> helv_controls(HWND dialog, const std::string &log) {
+  std::set<int> ids;
+  HMODULE spy = LoadLibraryA(helper_file("status_spy.dll").c_str());
+  using installer = HHOOK (*)(DWORD);
+  const installer install = reinterpret_cast<installer>(
+      reinterpret_cast<void *>(spy ? GetProcAddress(spy, "install_font_spy") : nullptr));
+  HHOOK hook = install ? install(GetWindowThreadProcessId(dialog, nullptr)) : nullptr;
+  DWORD_PTR answer = 0;
+  const bool sent =
+      hook && SendMessageTimeoutA(dialog, WM_NULL, kReportFonts, 0, SMTO_NORMAL, kWait, &answer);
+  if (hook) UnhookWindowsHookEx(hook);
+  if (spy) FreeLibrary(spy);
+  EXPECT_TRUE(sent) << "the font spy did not answer";
+  const std::string all = read_file(log);
+  EXPECT_NE(all.find(std::to_string(CTL_STATUS) + " "), std::string::npos) << all;
+  for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = all.substr(start, end - start);
+    const int id = atoi(line.c_str());
+    if (id != 0 && line.substr(line.find(' ') + 1) == "Helv") ids.insert(id);
+  }
+  return ids;
+}
+
+// The intro and the status line take the "Helv" font under the Thai and the
+// East Asian code pages and under no other. The CTest entries
+// e2e_dialog_font_cp874 and so on run this test under each of those code
+// pages, which E2E_CODE_PAGE names; the whole program runs it under a
+// single-byte one.
+TEST_F(Startup, DialogFontFollowsTheCodePage) {
+  const UINT code_page = GetACP();
+  if (const char *expected = getenv("E2E_CODE_PAGE")) {
+    ASSERT_EQ(code_page, static_cast<UINT>(atoi(expected)));
+  }
+  const bool east_asian_or_thai = code_page == 874 || code_page == 932 || code_page == 936 ||
+                                  code_page == 949 || code_page == 950;
+  temp_folder home, logs;
+  run(place("attended.exe", home.path()), {"", "", {{"E2E_FONT_LOG", logs / "fonts.txt"}}});
+  HWND dialog = main_dialog("attended.exe");
   ASSERT_TRUE(dialog);
-  EXPECT_FALSE(item_visible(dialog, CTL_BROWSE));
-  press(dialog, CTL_UNZIP);
-  EXPECT_TRUE(answer_box("6 file(s) unzipped successfully", MB_OK, IDOK));
+  const std::set<int> helv = helv_controls(dialog, logs / "fonts.txt");
+  // Painted through before the screenshot.
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  CreateDirectoryA(e2e_file("shots").c_str(), nullptr);
+  save_screenshot(e2e_file("shots\\dialog_font_cp" + std::to_string(code_page) + ".bmp"));
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());
-  EXPECT_TRUE(holds_archive(temp_.path(), "zip_deflated.zip"));
+  const std::set<int> expected =
+      east_asian_or_thai ? std::set<int>{CTL_INTRO, CTL_STATUS} : std::set<int>{};
+  EXPECT_EQ(helv, expected) << "code page " << code_page;
 }
 
 }  // namespace

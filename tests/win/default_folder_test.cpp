@@ -139,11 +139,22 @@ TEST_F(DefaultFolder, DoubleByteCharactersHoldingASeparatorAreRefused) {
   // Under Wine the value read back loses one byte per double-byte character
   // at its end, so the character stands inside the value here.
   saved_variable tmp("TMP"), temp("TEMP");
-  set_variable("TMP", "C:\\\x83\x5C\\dir");
-  set_variable("TEMP", "C:\\fallback");
-  char output[261] = {};
-  ASSERT_EQ(default_unzip_folder(output), 1);
-  EXPECT_STREQ(output, "C:\\fallback");
+  const std::string windows_temp =
+      windows_folder() + (windows_folder().back() == '\\' ? "" : "\\") + "TEMP";
+  struct Variables {
+    const char *tmp, *temp;  // null: not set
+    std::string expected;
+  } variables[] = {
+      {"C:\\\x83\x5C\\dir", "C:\\fallback", "C:\\fallback"},  // TMP passed over
+      {nullptr, "C:\\\x83\x5C\\dir", windows_temp},           // TEMP passed over
+  };
+  for (const Variables &v : variables) {
+    set_variable("TMP", v.tmp);
+    set_variable("TEMP", v.temp);
+    char output[261] = {};
+    ASSERT_EQ(default_unzip_folder(output), 1);
+    EXPECT_EQ(std::string(output), v.expected);
+  }
 }
 
 }  // namespace

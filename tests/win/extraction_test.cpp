@@ -64,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         good_archive{"progress.zip", nullptr},
         // A Deflate stream ending before its compressed size, the rest
         // read with it in one refill: the walk goes on behind the entry.
-        good_archive{"early_end_small.zip", nullptr}),
+        good_archive{"early_end_small.zip", nullptr},
+        // A folder entry with bit 3: its data descriptor is passed over.
+        good_archive{"folder_descriptor.zip", nullptr},
+        // Every general-purpose flag bit but 0 and 3.
+        good_archive{"other_flag_bits.zip", nullptr}),
     [](const ::testing::TestParamInfo<good_archive> &info) {
       std::string name = info.param.archive;
       name = name.substr(0, name.find('.'));
@@ -162,15 +166,24 @@ TEST_F(ExtractorTest, RestoresThePreviousRecoveryPoint) {
 }
 
 // A folder entry that carries data: the data is passed over and the walk
-// goes on behind it.
+// goes on behind it. A name ending in a backslash is a folder entry as well.
 TEST_F(ExtractorTest, FolderEntryWithDataIsPassedOver) {
-  const std::string out = extractor_start("folder_data.zip");
-  const run_outcome run = run_with_boxes();
-  EXPECT_EQ(run.result, 0);
-  EXPECT_TRUE(run.boxes.empty()) << (run.boxes.empty() ? "" : run.boxes[0]);
-  EXPECT_TRUE(folder_exists(out + "\\folder"));
-  EXPECT_EQ(read_whole_file(out + "\\after.txt"), "after\n");
-  EXPECT_EQ(files_unzipped, 1u);
+  struct Case {
+    const char *archive, *folder;
+  } cases[] = {
+      {"folder_data.zip", "folder"},
+      {"backslash_folder.zip", "tools"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.archive);
+    const std::string out = extractor_start(c.archive);
+    const run_outcome run = run_with_boxes();
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.boxes.empty()) << (run.boxes.empty() ? "" : run.boxes[0]);
+    EXPECT_TRUE(folder_exists(out + "\\" + c.folder));
+    EXPECT_EQ(read_whole_file(out + "\\after.txt"), "after\n");
+    EXPECT_EQ(files_unzipped, 1u);
+  }
 }
 
 // check_write_and_poll under a recovery point: 0 when it returned.

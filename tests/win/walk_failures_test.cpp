@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "bad.txt", 19},
         // The output file was created before the method was looked at.
         failure_case{"method12.zip", nullptr, "Unsupported compression method", "packed.bin", 0},
+        failure_case{"method1.zip", nullptr, "Unsupported compression method", "packed.bin", 0},
+        failure_case{"method9.zip", nullptr, "Unsupported compression method", "packed.bin", 0},
         failure_case{"zip_encrypted.zip", nullptr, "No password specified", nullptr, 0},
         failure_case{"zip_encrypted.zip", "", "No password specified", nullptr, 0},
         failure_case{"zip_encrypted.zip", "Wrong pass", "Incorrect password specified", nullptr, 0},
