@@ -79,7 +79,8 @@ TEST_F(Stream, StoredBlocks) {
   } cases[] = {
       {"LEN 0, NLEN 65535", {0x01, 0x00, 0x00, 0xFF, 0xFF}, 0, 0},
       {"LEN 0, NLEN 0", {0x01, 0x00, 0x00, 0x00, 0x00}, 1, 0},
-      {"LEN 3, NLEN wrong", {0x01, 0x03, 0x00, 0xFC, 0xFE, 'a', 'b', 'c'}, 1, 0},
+      {"LEN 3, NLEN wrong in its last byte", {0x01, 0x03, 0x00, 0xFC, 0xFE, 'a', 'b', 'c'}, 1, 0},
+      {"LEN 3, NLEN wrong in its first byte", {0x01, 0x03, 0x00, 0xFD, 0xFF, 'a', 'b', 'c'}, 1, 0},
       {"LEN 3", {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c'}, 0, 3},
       // A final lookup may take one byte past the data, so a block is short
       // only when two bytes are missing.
@@ -121,6 +122,28 @@ TEST_F(Stream, StoredBlockAfterAHuffmanBlockTakesTheBufferedBytes) {
   put_stored(&w, 1, {'x', 'y', 'z'});
   EXPECT_EQ(decode(finish_bits(&w)), 0);
   EXPECT_EQ(std::string(out_.begin(), out_.end()), "abxyz");
+
+  // A dynamic block whose end-of-block code of 1 bit is read with a lookup of
+  // 9 bits: after 0 to 7 literals of 3 bits its header ends at every bit
+  // offset, and at some the stored block's LEN starts in a byte that the
+  // lookup has already taken whole.
+  std::vector<int> lengths(257, 0);
+  lengths[256] = 1;
+  for (int k = 0; k < 8; ++k) lengths[static_cast<size_t>('a' + k)] = k + 2;
+  lengths['i'] = 9;
+  const block_codes codes = make_codes(lengths, {0});
+  for (int n = 0; n < 8; ++n) {
+    SCOPED_TRACE(n);
+    bit_writer d;
+    put_block_header(&d, 0, 2);
+    put_dynamic_header(&d, codes);
+    for (int i = 0; i < n; ++i) put_symbol(&d, codes, 'b');
+    put_symbol(&d, codes, 256);
+    put_stored(&d, 1, {'x', 'y', 'z'});
+    EXPECT_EQ(decode(finish_bits(&d)), 0);
+    EXPECT_EQ(std::string(out_.begin(), out_.end()),
+              std::string(static_cast<size_t>(n), 'b') + "xyz");
+  }
 }
 
 TEST_F(Stream, OutputLengthsAndFlushes) {
