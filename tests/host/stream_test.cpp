@@ -226,6 +226,69 @@ std::vector<fixed_op> operator+(std::vector<fixed_op> a, const std::vector<fixed
   return a;
 }
 
+// A block of the given type holding ops; a stored block holds what they
+// expand to, which must not reach before the block.
+void put_block(bit_writer *w, int type, int final_block, const std::vector<fixed_op> &ops) {
+  if (type == 0) {
+    put_stored(w, final_block, expand(ops, {}));
+    return;
+  }
+  const block_codes codes =
+      type == 1 ? fixed_codes() : make_codes(complete_lengths(286), complete_lengths(30));
+  put_block_header(w, final_block, type);
+  if (type == 2) put_dynamic_header(w, codes);
+  put_ops(w, codes, ops);
+  put_symbol(w, codes, 256);
+}
+
+// Each block type after each: a block of one type, one of the other and an
+// empty one of the first, so that each symbol follows each kind of symbol
+// that may come before it. The first block ends in a literal; the second
+// starts with a match that reaches back to the stream's first byte and ends
+// in a match; the third holds nothing. Then the same with a stored block of
+// literals behind them, so that they are decoded while plenty of input is
+// left. The output is compared with zlib's.
+TEST_F(Stream, EveryBlockTypeAfterEveryType) {
+  const std::vector<fixed_op> first = {
+      {'a', 0, 0}, {'b', 0, 0}, {'c', 0, 0}, {-1, 3, 3}, {'d', 0, 0}};
+  const std::vector<fixed_op> second = {{-1, 4, 7}, {-1, 5, 2}, {'e', 0, 0}, {-1, 3, 1}};
+  const std::vector<uint8_t> after = expand(first, {});
+  const char *const names[3] = {"stored", "fixed", "dynamic"};
+  for (int pad : {0, 64}) {
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(::testing::Message() << names[a] << ", " << names[b] << ", " << names[a]
+                                          << (pad != 0 ? ", stored" : ""));
+        bit_writer w;
+        put_block(&w, a, 0, first);
+        std::vector<uint8_t> expected = after;
+        const std::vector<uint8_t> middle = expand(first + second, {});
+        expected.insert(expected.end(), middle.begin() + static_cast<ptrdiff_t>(after.size()),
+                        middle.end());
+        if (b == 0) {
+          put_stored(&w, 0,
+                     std::vector<uint8_t>(expected.begin() + static_cast<ptrdiff_t>(after.size()),
+                                          expected.end()));
+        } else {
+          put_block(&w, b, 0, second);
+        }
+        put_block(&w, a, pad == 0, {});
+        if (pad != 0) {
+          const std::vector<uint8_t> tail = pattern(static_cast<size_t>(pad), 16);
+          put_stored(&w, 1, tail);
+          expected.insert(expected.end(), tail.begin(), tail.end());
+        }
+        const std::vector<uint8_t> stream = finish_bits(&w);
+        std::vector<uint8_t> by_zlib;
+        ASSERT_TRUE(zlib_inflate(stream, &by_zlib));
+        EXPECT_EQ(by_zlib, expected);
+        EXPECT_EQ(decode(stream), 0);
+        EXPECT_EQ(out_, expected);
+      }
+    }
+  }
+}
+
 TEST_F(Stream, BackReferencesAcrossTheWindowEnd) {
   struct {
     const char *name;
