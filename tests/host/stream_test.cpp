@@ -313,6 +313,39 @@ TEST_F(Stream, BackReferencesAcrossTheWindowEnd) {
   }
 }
 
+// The length symbols at the top of the range and their neighbours, each
+// with the extra bits at both ends, after "xy" at distance 2; near the end
+// of the input, and with literals behind that leave plenty of it. Symbol 284
+// with all five extra bits set also gives 258, which zlib never writes.
+TEST_F(Stream, LengthSymbolsAtTheTopOfTheRange) {
+  struct {
+    int symbol;
+    uint32_t extra;
+    int length;
+  } cases[] = {{257, 0, 3},    {264, 0, 10},  {265, 0, 11},   {265, 1, 12},   {283, 0, 195},
+               {283, 31, 226}, {284, 0, 227}, {284, 30, 257}, {284, 31, 258}, {285, 0, 258}};
+  const block_codes fixed = fixed_codes();
+  for (int tail : {0, 32}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.symbol << " + " << c.extra << ", tail " << tail);
+      bit_writer w;
+      put_block_header(&w, 1, 1);
+      put_symbol(&w, fixed, 'x');
+      put_symbol(&w, fixed, 'y');
+      put_symbol(&w, fixed, c.symbol);
+      put_bits(&w, c.extra, c.symbol < 265 || c.symbol == 285 ? 0 : (c.symbol - 261) / 4);
+      put_distance_symbol(&w, fixed, 1);
+      for (int i = 0; i < tail; ++i) put_symbol(&w, fixed, 'z');
+      put_symbol(&w, fixed, 256);
+      std::string expected = "xy";
+      for (int i = 0; i < c.length; ++i) expected += expected[expected.size() - 2];
+      expected += std::string(static_cast<size_t>(tail), 'z');
+      EXPECT_EQ(decode(finish_bits(&w)), 0);
+      EXPECT_EQ(std::string(out_.begin(), out_.end()), expected);
+    }
+  }
+}
+
 // A back-reference of distance 32768 (the window's whole reach, which zlib
 // never emits) right after another one: a short one (copied byte by byte)
 // where it ends at the window's end, where the far one straddles it, and in a
