@@ -485,6 +485,58 @@ TEST_F(Stream, EndOfDataAnswers) {
   EXPECT_TRUE(out_.empty());
 }
 
+// A stream with every kind of field: a stored block, a dynamic block with
+// codes of 15 bits (reached through sub-tables) and a final fixed block with
+// 9-bit literals and a length and a distance with extra bits. Cut anywhere
+// but in its last byte, it never passes as whole, however the bits that the
+// first end-of-data answer repeats read (as a bad LEN, a block type 3 or bad
+// data); the second answer ends it.
+TEST_F(Stream, CutShortInEveryField) {
+  bit_writer w;
+  put_stored(&w, 0, {'s', 't'});
+  std::vector<int> literal(286, 0);
+  for (int k = 0; k < 13; ++k) literal[static_cast<size_t>('a' + k)] = k + 1;
+  literal[284] = 14;
+  literal['o'] = literal[256] = 15;
+  std::vector<int> distance(30, 0);
+  for (int s = 0; s < 14; ++s) distance[static_cast<size_t>(s)] = s + 1;
+  distance[28] = distance[29] = 15;
+  const block_codes codes = make_codes(literal, distance);
+  put_block_header(&w, 0, 2);
+  put_dynamic_header(&w, codes);
+  put_ops(&w, codes, {{'o', 0, 0}, {-1, 250, 30000}, {'a', 0, 0}});
+  put_symbol(&w, codes, 256);
+  const block_codes fixed = fixed_codes();
+  put_block_header(&w, 1, 1);
+  put_ops(&w, fixed, {{'a', 0, 0}, {200, 0, 0}, {-1, 250, 20000}, {201, 0, 0}});
+  put_symbol(&w, fixed, 256);
+  const std::vector<uint8_t> stream = finish_bits(&w);
+  ASSERT_EQ(decode(stream, 1), 0);
+  EXPECT_EQ(out_.size(), 2u + 1 + 250 + 1 + 2 + 250 + 1);
+  for (size_t cut = 0; cut + 1 < stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_NE(
+        decode(std::vector<uint8_t>(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(cut)),
+               1),
+        0);
+    EXPECT_LE(host_end_answers, 2u);
+  }
+
+  // Cut where the bits that the first answer repeats complete a length code:
+  // literal 200 (9 bits) and 'D' end 4 bits into the third byte; the code of
+  // 284 starts there with 1100, and the third byte read again gives the 0100
+  // that ends 'D', so the data run out in the length's 5 extra bits.
+  bit_writer c;
+  put_block_header(&c, 1, 1);
+  put_ops(&c, fixed, {{200, 0, 0}, {'D', 0, 0}, {-1, 250, 2}});
+  put_symbol(&c, fixed, 256);
+  const std::vector<uint8_t> cut_in_extra_bits = finish_bits(&c);
+  ASSERT_EQ(decode(cut_in_extra_bits), 0);
+  EXPECT_EQ(decode(std::vector<uint8_t>(cut_in_extra_bits.begin(), cut_in_extra_bits.begin() + 3)),
+            1);
+  EXPECT_EQ(host_end_answers, 2u);
+}
+
 TEST_F(Stream, MemoryModeStaysInsideItsRoom) {
   std::vector<uint8_t> data = pattern(5000, 14);
   std::vector<uint8_t> stream = stored_stream(data);
