@@ -438,7 +438,9 @@ TEST_F(Stream, DistancesBeforeTheStreamReadThePreviousStream) {
   ASSERT_EQ(decode(stored_stream(first)), 0);
   // Reaching back from position 0 lands at the window's end: the first
   // stream's bytes at window positions 32758.. are first[7232 + 32758 ..].
-  std::vector<fixed_op> ops = {{-1, 5, 10}, {'q', 0, 0}, {-1, 258, 32768}};
+  // From position 6 a distance of 6 reaches the stream's first byte, and from
+  // 10 one of 11 the byte just before it, at 32767.
+  std::vector<fixed_op> ops = {{-1, 5, 10}, {'q', 0, 0}, {-1, 4, 6}, {-1, 3, 11}, {-1, 258, 32768}};
   std::vector<uint8_t> previous_window(sliding_window, sliding_window + WINDOW_SIZE);
   EXPECT_EQ(decode(fixed_stream(ops)), 0);
   EXPECT_EQ(out_, expand(ops, previous_window));
