@@ -126,6 +126,18 @@ TEST_F(Blocks, DynamicHeaders) {
     put_match(w, c, 3, 7);
     end_block(w, c);
   };
+  // 'a' (symbol 97) of 1 bit, end of block and 257 of 2, one distance code:
+  // the zeros from 98 on start with a zero run, then a repeat 16, which
+  // repeats that zero.
+  const std::vector<int> a_code = small_literal_code(258);
+  auto zeros_then_16 = [&](length_op zero_run) {
+    const int run = zero_run.symbol == 17 ? 3 + static_cast<int>(zero_run.extra)
+                                          : 11 + static_cast<int>(zero_run.extra);
+    std::vector<length_op> ops = {{18, 97 - 11}, {1, 0}, zero_run, {16, 3}};
+    for (int left = 256 - 98 - run - 6; left > 0; --left) ops.push_back({0, 0});
+    for (int l : {2, 2, 1}) ops.push_back({l, 0});
+    return ops;
+  };
   // Lengths 0..253 of 8 bits and end of block of 7: complete with the
   // code-length symbols 0, 7 and 8 only.
   std::vector<int> eight_bit_literals(257, 8);
@@ -252,6 +264,70 @@ TEST_F(Blocks, DynamicHeaders) {
          return dynamic_block_ops(259, 2, ops, small_literal_code(259), {0, 0}, literals_only);
        },
        1, ""},
+      {"repeat 16 after a zero run of 17 repeats zero",
+       [&] {
+         return dynamic_block_ops(258, 1, zeros_then_16({17, 7}), a_code, one_distance,
+                                  a_then_match);
+       },
+       0, "aaaa"},
+      {"repeat 16 after a zero run of 18 repeats zero",
+       [&] {
+         return dynamic_block_ops(258, 1, zeros_then_16({18, 0}), a_code, one_distance,
+                                  a_then_match);
+       },
+       0, "aaaa"},
+      {"zero run of 17, ending exactly",
+       [&] {
+         std::vector<length_op> ops = plain_ops(small_literal_code(259));
+         ops.push_back({17, 0});
+         return dynamic_block_ops(259, 3, ops, small_literal_code(259), {0, 0, 0}, literals_only);
+       },
+       0, "aa"},
+      {"zero run of 17 one past the end",
+       [&] {
+         std::vector<length_op> ops = plain_ops(small_literal_code(259));
+         ops.push_back({17, 0});
+         return dynamic_block_ops(259, 2, ops, small_literal_code(259), {0, 0}, literals_only);
+       },
+       1, ""},
+      {"zero run of 17 from literal/length into distance lengths",
+       [&] {
+         std::vector<length_op> ops = plain_ops(
+             std::vector<int>(crossing_literals.begin(), crossing_literals.begin() + 280));
+         ops.push_back({17, 7});  // 6 literal/length zeros and 4 distance zeros
+         ops.push_back({0, 0});
+         ops.push_back({1, 0});  // distance symbol 5
+         ops.push_back({18, 13});
+         return dynamic_block_ops(286, 30, ops, crossing_literals, crossing_distances, match_at_7);
+       },
+       0, "aaaaaaaaaa"},
+      {"repeat 16 of a length from literal/length into distance lengths",
+       [&] {
+         // End of block and length symbol 257 of 2 bits, then four distance
+         // codes of 2 bits: five repeats of the 2 of the end of block.
+         std::vector<length_op> ops = {{18, 97 - 11}, {1, 0}, {18, 138 - 11}, {18, 20 - 11}};
+         ops.push_back({2, 0});
+         ops.push_back({16, 2});
+         return dynamic_block_ops(258, 4, ops, small_literal_code(258), {2, 2, 2, 2},
+                                  [&](bit_writer *w, const block_codes &c) {
+                                    for (int i = 0; i < 4; ++i) put_symbol(w, c, 'a');
+                                    put_match(w, c, 3, 4);  // distance symbol 3
+                                    end_block(w, c);
+                                  });
+       },
+       0, "aaaaaaa"},
+      {"literal/length codes of 1 to 15 bits",
+       [&] {
+         // "abcdefghijklmn" of 1 to 14 bits, 'o' and the end of block of 15.
+         std::vector<int> literal(257, 0);
+         for (int k = 0; k < 14; ++k) literal[static_cast<size_t>('a' + k)] = k + 1;
+         literal['o'] = literal[256] = 15;
+         return dynamic_block(literal, no_distance, [&](bit_writer *w, const block_codes &c) {
+           for (int k = 0; k < 15; ++k) put_symbol(w, c, 'a' + k);
+           end_block(w, c);
+         });
+       },
+       0, "abcdefghijklmno"},
       {"no distance code, literals only",
        [&] { return dynamic_block(small_literal_code(258), no_distance, literals_only); }, 0, "aa"},
       {"no distance code, a length",

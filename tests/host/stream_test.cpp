@@ -79,7 +79,8 @@ TEST_F(Stream, StoredBlocks) {
   } cases[] = {
       {"LEN 0, NLEN 65535", {0x01, 0x00, 0x00, 0xFF, 0xFF}, 0, 0},
       {"LEN 0, NLEN 0", {0x01, 0x00, 0x00, 0x00, 0x00}, 1, 0},
-      {"LEN 3, NLEN wrong", {0x01, 0x03, 0x00, 0xFC, 0xFE, 'a', 'b', 'c'}, 1, 0},
+      {"LEN 3, NLEN wrong in its last byte", {0x01, 0x03, 0x00, 0xFC, 0xFE, 'a', 'b', 'c'}, 1, 0},
+      {"LEN 3, NLEN wrong in its first byte", {0x01, 0x03, 0x00, 0xFD, 0xFF, 'a', 'b', 'c'}, 1, 0},
       {"LEN 3", {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c'}, 0, 3},
       // A final lookup may take one byte past the data, so a block is short
       // only when two bytes are missing.
@@ -121,6 +122,28 @@ TEST_F(Stream, StoredBlockAfterAHuffmanBlockTakesTheBufferedBytes) {
   put_stored(&w, 1, {'x', 'y', 'z'});
   EXPECT_EQ(decode(finish_bits(&w)), 0);
   EXPECT_EQ(std::string(out_.begin(), out_.end()), "abxyz");
+
+  // A dynamic block whose end-of-block code of 1 bit is read with a lookup of
+  // 9 bits: after 0 to 7 literals of 3 bits its header ends at every bit
+  // offset, and at some the stored block's LEN starts in a byte that the
+  // lookup has already taken whole.
+  std::vector<int> lengths(257, 0);
+  lengths[256] = 1;
+  for (int k = 0; k < 8; ++k) lengths[static_cast<size_t>('a' + k)] = k + 2;
+  lengths['i'] = 9;
+  const block_codes codes = make_codes(lengths, {0});
+  for (int n = 0; n < 8; ++n) {
+    SCOPED_TRACE(n);
+    bit_writer d;
+    put_block_header(&d, 0, 2);
+    put_dynamic_header(&d, codes);
+    for (int i = 0; i < n; ++i) put_symbol(&d, codes, 'b');
+    put_symbol(&d, codes, 256);
+    put_stored(&d, 1, {'x', 'y', 'z'});
+    EXPECT_EQ(decode(finish_bits(&d)), 0);
+    EXPECT_EQ(std::string(out_.begin(), out_.end()),
+              std::string(static_cast<size_t>(n), 'b') + "xyz");
+  }
 }
 
 TEST_F(Stream, OutputLengthsAndFlushes) {
@@ -203,6 +226,69 @@ std::vector<fixed_op> operator+(std::vector<fixed_op> a, const std::vector<fixed
   return a;
 }
 
+// A block of the given type holding ops; a stored block holds what they
+// expand to, which must not reach before the block.
+void put_block(bit_writer *w, int type, int final_block, const std::vector<fixed_op> &ops) {
+  if (type == 0) {
+    put_stored(w, final_block, expand(ops, {}));
+    return;
+  }
+  const block_codes codes =
+      type == 1 ? fixed_codes() : make_codes(complete_lengths(286), complete_lengths(30));
+  put_block_header(w, final_block, type);
+  if (type == 2) put_dynamic_header(w, codes);
+  put_ops(w, codes, ops);
+  put_symbol(w, codes, 256);
+}
+
+// Each block type after each: a block of one type, one of the other and an
+// empty one of the first, so that each symbol follows each kind of symbol
+// that may come before it. The first block ends in a literal; the second
+// starts with a match that reaches back to the stream's first byte and ends
+// in a match; the third holds nothing. Then the same with a stored block of
+// literals behind them, so that they are decoded while plenty of input is
+// left. The output is compared with zlib's.
+TEST_F(Stream, EveryBlockTypeAfterEveryType) {
+  const std::vector<fixed_op> first = {
+      {'a', 0, 0}, {'b', 0, 0}, {'c', 0, 0}, {-1, 3, 3}, {'d', 0, 0}};
+  const std::vector<fixed_op> second = {{-1, 4, 7}, {-1, 5, 2}, {'e', 0, 0}, {-1, 3, 1}};
+  const std::vector<uint8_t> after = expand(first, {});
+  const char *const names[3] = {"stored", "fixed", "dynamic"};
+  for (int pad : {0, 64}) {
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(::testing::Message() << names[a] << ", " << names[b] << ", " << names[a]
+                                          << (pad != 0 ? ", stored" : ""));
+        bit_writer w;
+        put_block(&w, a, 0, first);
+        std::vector<uint8_t> expected = after;
+        const std::vector<uint8_t> middle = expand(first + second, {});
+        expected.insert(expected.end(), middle.begin() + static_cast<ptrdiff_t>(after.size()),
+                        middle.end());
+        if (b == 0) {
+          put_stored(&w, 0,
+                     std::vector<uint8_t>(expected.begin() + static_cast<ptrdiff_t>(after.size()),
+                                          expected.end()));
+        } else {
+          put_block(&w, b, 0, second);
+        }
+        put_block(&w, a, pad == 0, {});
+        if (pad != 0) {
+          const std::vector<uint8_t> tail = pattern(static_cast<size_t>(pad), 16);
+          put_stored(&w, 1, tail);
+          expected.insert(expected.end(), tail.begin(), tail.end());
+        }
+        const std::vector<uint8_t> stream = finish_bits(&w);
+        std::vector<uint8_t> by_zlib;
+        ASSERT_TRUE(zlib_inflate(stream, &by_zlib));
+        EXPECT_EQ(by_zlib, expected);
+        EXPECT_EQ(decode(stream), 0);
+        EXPECT_EQ(out_, expected);
+      }
+    }
+  }
+}
+
 TEST_F(Stream, BackReferencesAcrossTheWindowEnd) {
   struct {
     const char *name;
@@ -224,6 +310,39 @@ TEST_F(Stream, BackReferencesAcrossTheWindowEnd) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(decode(fixed_stream(c.ops)), 0);
     EXPECT_EQ(out_, expand(c.ops, {}));
+  }
+}
+
+// The length symbols at the top of the range and their neighbours, each
+// with the extra bits at both ends, after "xy" at distance 2; near the end
+// of the input, and with literals behind that leave plenty of it. Symbol 284
+// with all five extra bits set also gives 258, which zlib never writes.
+TEST_F(Stream, LengthSymbolsAtTheTopOfTheRange) {
+  struct {
+    int symbol;
+    uint32_t extra;
+    int length;
+  } cases[] = {{257, 0, 3},    {264, 0, 10},  {265, 0, 11},   {265, 1, 12},   {283, 0, 195},
+               {283, 31, 226}, {284, 0, 227}, {284, 30, 257}, {284, 31, 258}, {285, 0, 258}};
+  const block_codes fixed = fixed_codes();
+  for (int tail : {0, 32}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.symbol << " + " << c.extra << ", tail " << tail);
+      bit_writer w;
+      put_block_header(&w, 1, 1);
+      put_symbol(&w, fixed, 'x');
+      put_symbol(&w, fixed, 'y');
+      put_symbol(&w, fixed, c.symbol);
+      put_bits(&w, c.extra, c.symbol < 265 || c.symbol == 285 ? 0 : (c.symbol - 261) / 4);
+      put_distance_symbol(&w, fixed, 1);
+      for (int i = 0; i < tail; ++i) put_symbol(&w, fixed, 'z');
+      put_symbol(&w, fixed, 256);
+      std::string expected = "xy";
+      for (int i = 0; i < c.length; ++i) expected += expected[expected.size() - 2];
+      expected += std::string(static_cast<size_t>(tail), 'z');
+      EXPECT_EQ(decode(finish_bits(&w)), 0);
+      EXPECT_EQ(std::string(out_.begin(), out_.end()), expected);
+    }
   }
 }
 
@@ -319,7 +438,9 @@ TEST_F(Stream, DistancesBeforeTheStreamReadThePreviousStream) {
   ASSERT_EQ(decode(stored_stream(first)), 0);
   // Reaching back from position 0 lands at the window's end: the first
   // stream's bytes at window positions 32758.. are first[7232 + 32758 ..].
-  std::vector<fixed_op> ops = {{-1, 5, 10}, {'q', 0, 0}, {-1, 258, 32768}};
+  // From position 6 a distance of 6 reaches the stream's first byte, and from
+  // 10 one of 11 the byte just before it, at 32767.
+  std::vector<fixed_op> ops = {{-1, 5, 10}, {'q', 0, 0}, {-1, 4, 6}, {-1, 3, 11}, {-1, 258, 32768}};
   std::vector<uint8_t> previous_window(sliding_window, sliding_window + WINDOW_SIZE);
   EXPECT_EQ(decode(fixed_stream(ops)), 0);
   EXPECT_EQ(out_, expand(ops, previous_window));
@@ -364,6 +485,58 @@ TEST_F(Stream, EndOfDataAnswers) {
   EXPECT_EQ(decode(fixed_stream(literals(100, 13), false)), 1);
   EXPECT_EQ(host_end_answers, 2u);
   EXPECT_TRUE(out_.empty());
+}
+
+// A stream with every kind of field: a stored block, a dynamic block with
+// codes of 15 bits (reached through sub-tables) and a final fixed block with
+// 9-bit literals and a length and a distance with extra bits. Cut anywhere
+// but in its last byte, it never passes as whole, however the bits that the
+// first end-of-data answer repeats read (as a bad LEN, a block type 3 or bad
+// data); the second answer ends it.
+TEST_F(Stream, CutShortInEveryField) {
+  bit_writer w;
+  put_stored(&w, 0, {'s', 't'});
+  std::vector<int> literal(286, 0);
+  for (int k = 0; k < 13; ++k) literal[static_cast<size_t>('a' + k)] = k + 1;
+  literal[284] = 14;
+  literal['o'] = literal[256] = 15;
+  std::vector<int> distance(30, 0);
+  for (int s = 0; s < 14; ++s) distance[static_cast<size_t>(s)] = s + 1;
+  distance[28] = distance[29] = 15;
+  const block_codes codes = make_codes(literal, distance);
+  put_block_header(&w, 0, 2);
+  put_dynamic_header(&w, codes);
+  put_ops(&w, codes, {{'o', 0, 0}, {-1, 250, 30000}, {'a', 0, 0}});
+  put_symbol(&w, codes, 256);
+  const block_codes fixed = fixed_codes();
+  put_block_header(&w, 1, 1);
+  put_ops(&w, fixed, {{'a', 0, 0}, {200, 0, 0}, {-1, 250, 20000}, {201, 0, 0}});
+  put_symbol(&w, fixed, 256);
+  const std::vector<uint8_t> stream = finish_bits(&w);
+  ASSERT_EQ(decode(stream, 1), 0);
+  EXPECT_EQ(out_.size(), 2u + 1 + 250 + 1 + 2 + 250 + 1);
+  for (size_t cut = 0; cut + 1 < stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_NE(
+        decode(std::vector<uint8_t>(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(cut)),
+               1),
+        0);
+    EXPECT_LE(host_end_answers, 2u);
+  }
+
+  // Cut where the bits that the first answer repeats complete a length code:
+  // literal 200 (9 bits) and 'D' end 4 bits into the third byte; the code of
+  // 284 starts there with 1100, and the third byte read again gives the 0100
+  // that ends 'D', so the data run out in the length's 5 extra bits.
+  bit_writer c;
+  put_block_header(&c, 1, 1);
+  put_ops(&c, fixed, {{200, 0, 0}, {'D', 0, 0}, {-1, 250, 2}});
+  put_symbol(&c, fixed, 256);
+  const std::vector<uint8_t> cut_in_extra_bits = finish_bits(&c);
+  ASSERT_EQ(decode(cut_in_extra_bits), 0);
+  EXPECT_EQ(decode(std::vector<uint8_t>(cut_in_extra_bits.begin(), cut_in_extra_bits.begin() + 3)),
+            1);
+  EXPECT_EQ(host_end_answers, 2u);
 }
 
 TEST_F(Stream, MemoryModeStaysInsideItsRoom) {
