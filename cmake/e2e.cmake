@@ -64,8 +64,12 @@ set_tests_properties(e2e_drive_unmap PROPERTIES FIXTURES_CLEANUP e2e_drive)
 # desktop, and each new Wine process here costs seconds, so they run in turn
 # inside one process.
 add_test(NAME e2e_tests COMMAND e2e_tests)
-# It runs alone: key presses and clicks go to the desktop that other test
-# programs' windows share. It passes only on GoogleTest's own report.
+# It runs alone, with no other program on its display: Enter at a box goes
+# to the box brought to the front, which another program's window could take
+# back at any moment. Every wait in it has a bound of its own (kWait, and the
+# boxes a case expects), so a fault fails its test and the program goes on;
+# the timeout only ends a program that hangs. It passes only on GoogleTest's
+# own report.
 set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED e2e_drive LABELS e2e
   RUN_SERIAL TRUE PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]" FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 

@@ -113,25 +113,21 @@ class Disks : public StubTest {
 
   // Answers every box until the program ends: a disk prompt by inserting
   // the disk asked for and OK, the overwrite question with No. Returns the
-  // texts of the other boxes.
-  std::vector<std::string> feed_disks(const std::string &set, int overwrite_answer = IDNO) {
+  // texts of the other boxes. A set of that many disks shows at most one box
+  // more than it has disks (the prompts for disks 2 on, and the others).
+  std::vector<std::string> feed_disks(const std::string &set, int disks,
+                                      int overwrite_answer = IDNO) {
     std::vector<std::string> other;
-    driven_program &program = *programs_.back();
-    while (program.running()) {
-      HWND box = program.wait_window(kTitle, 1000);
-      if (!box) continue;
-      const std::string text = box_text(box);
-      int answer = IDOK;
+    answer_boxes_to_the_end(disks + 1, [&](HWND, const std::string &text) {
       if (text.rfind("Please insert disk ", 0) == 0) {
         insert(set, std::atoi(text.c_str() + 19));
-      } else if (text.find("already exists.  Overwrite file?") != std::string::npos) {
-        answer = overwrite_answer;
-      } else {
-        other.push_back(text);
+        return IDOK;
       }
-      press(box, answer);
-      wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kWait);
-    }
+      if (text.find("already exists.  Overwrite file?") != std::string::npos)
+        return overwrite_answer;
+      other.push_back(text);
+      return IDOK;
+    });
     return other;
   }
 
@@ -181,7 +177,7 @@ TEST_F(Disks, EncryptedSetWithCutHeaderAndDescriptor) {
   ASSERT_TRUE(password);
   type_into(password, CTL_PASSWORD_EDIT, "Secret pass");
   press(password, IDOK);
-  EXPECT_TRUE(feed_disks("enc_disks").empty());
+  EXPECT_TRUE(feed_disks("enc_disks", 3).empty());
   EXPECT_TRUE(holds_archive(target.path(), "zip_encrypted.zip"));
 }
 
@@ -246,7 +242,7 @@ TEST_F(Disks, StartUpAsksForDiskOne) {
 TEST_F(Disks, SetIgnoresItsEndRecordOffset) {
   temp_folder target;
   start("end_offset_disks", "SETUP.EXE", "/auto " + target.path());
-  EXPECT_EQ(feed_disks("end_offset_disks"), std::vector<std::string>{});
+  EXPECT_EQ(feed_disks("end_offset_disks", 2), std::vector<std::string>{});
   EXPECT_TRUE(ends_cleanly());
   EXPECT_TRUE(holds_archive(target.path(), "zip_deflated.zip"));
 }
@@ -313,7 +309,7 @@ TEST_F(Disks, DeclinedEntryIsSkippedAcrossDisks) {
   ASSERT_TRUE(CreateDirectoryA((target / "docs").c_str(), nullptr));
   ASSERT_TRUE(write_file(target / "docs\\guide.txt", "kept"));
   start("cut_disks", "SETUP.EXE", "/auto " + target.path());
-  EXPECT_TRUE(feed_disks("cut_disks").empty());
+  EXPECT_TRUE(feed_disks("cut_disks", 5).empty());
   EXPECT_EQ(read_file(target / "docs\\guide.txt"), "kept");
   // The entries behind it, on the later disks, were all written.
   EXPECT_EQ(count_files(target.path()), static_cast<size_t>(archive_file_count("py_stored.zip")));

@@ -244,3 +244,30 @@ HWND StubTest::main_dialog(const std::string &file_name) {
   if (code != 0) return ::testing::AssertionFailure() << "exit code " << code;
   return ::testing::AssertionSuccess();
 }
+
+std::vector<std::string> StubTest::answer_boxes_to_the_end(
+    size_t most_boxes, const std::function<int(HWND box, const std::string &text)> &answer,
+    const std::string &title) {
+  driven_program &program = *programs_.back();
+  std::vector<std::string> texts;
+  for (;;) {
+    HWND box = program.wait_window(title, kWait);
+    if (!box && !program.running()) return texts;
+    std::string seen;
+    for (const std::string &text : texts) seen += "\n  \"" + text + "\"";
+    if (!box) {
+      ADD_FAILURE() << "no box and no end within " << kWait / 1000 << " s after " << texts.size()
+                    << " box(es):" << seen;
+    } else if (texts.size() == most_boxes) {
+      ADD_FAILURE() << "a box beyond the " << most_boxes << " expected, \"" << box_text(box)
+                    << "\", after:" << seen;
+    } else {
+      texts.push_back(box_text(box));
+      press(box, answer(box, texts.back()));
+      wait_until([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kWait);
+      continue;
+    }
+    program.end();
+    return texts;
+  }
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,14 @@ class StubTest : public ::testing::Test {
                                         const std::string &title = kTitle);
   // Waits for the program's end and checks its exit code is 0.
   ::testing::AssertionResult ends_cleanly();
+  // Answers the boxes titled title of the program started last until the
+  // program ends, each with the button that answer returns for it and its
+  // text, and returns their texts. The case's bound: at most most_boxes
+  // boxes, and kWait for each next box or the end. Past it, the test fails
+  // with the texts seen and the program is ended.
+  std::vector<std::string> answer_boxes_to_the_end(
+      size_t most_boxes, const std::function<int(HWND box, const std::string &text)> &answer,
+      const std::string &title = kTitle);
 
   temp_folder temp_;
   std::vector<std::unique_ptr<driven_program>> programs_;

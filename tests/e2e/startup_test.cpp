@@ -105,16 +105,11 @@ TEST_F(Startup, OverlongAutoFolderEndsInOrder) {
   folder.resize(300, 'e');
   const std::string used = folder.substr(0, 260);
   run(place("attended.exe", home.path()), {"/auto " + folder});
-  driven_program &program = *programs_.back();
-  std::vector<std::string> texts;
-  while (program.running()) {
-    HWND box = program.wait_window(kTitle, 2000);
-    if (!box) continue;
-    texts.push_back(box_text(box));
-    EXPECT_EQ(box_look(box), box_look_of(MB_OK | MB_ICONHAND));
-    press(box, IDOK);
-    wait_until([&] { return !IsWindow(box); }, kWait);
-  }
+  const std::vector<std::string> texts =
+      answer_boxes_to_the_end(1, [](HWND box, const std::string &) {
+        EXPECT_EQ(box_look(box), box_look_of(MB_OK | MB_ICONHAND));
+        return IDOK;
+      });
   EXPECT_TRUE(ends_cleanly());
   EXPECT_EQ(texts, std::vector<std::string>{"Can't create output file: " + used + "\\readme.txt"});
   EXPECT_EQ(GetFileAttributesA(used.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));

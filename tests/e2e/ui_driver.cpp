@@ -81,12 +81,16 @@ BOOL CALLBACK visit_window(HWND window, LPARAM param) {
 
 driven_program::~driven_program() {
   if (process_.hProcess) {
-    if (running()) {
-      TerminateProcess(process_.hProcess, 1);
-      WaitForSingleObject(process_.hProcess, 5000);
-    }
+    end();
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
+  }
+}
+
+void driven_program::end() {
+  if (running()) {
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 5000);
   }
 }
 

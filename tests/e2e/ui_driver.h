@@ -38,6 +38,8 @@ class driven_program {
   // Waits for the end of the program; false when it still runs after ms.
   bool wait_exit(DWORD ms, DWORD *exit_code = nullptr);
   bool running();
+  // Ends the program (exit code 1) when it still runs, and waits for its end.
+  void end();
 
   // A visible top-level window of this program with exactly this title, or
   // null after ms.

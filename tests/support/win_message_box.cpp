@@ -62,16 +62,16 @@ BOOL CALLBACK match_own_box(HWND window, LPARAM param) {
   GetWindowThreadProcessId(window, &process);
   if (process != GetCurrentProcessId()) return TRUE;
   char class_name[16] = {};
-  char title[128] = {};
   GetClassNameA(window, class_name, sizeof class_name);
   if (lstrcmpA(class_name, "#32770") != 0) return TRUE;
-  // Reading a title sends WM_GETTEXT to the window's thread: a test window of
-  // the main thread would block here while the main thread waits in
-  // box_watch_stop, so the read may not wait long.
-  DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title),
-                           SMTO_ABORTIFHUNG, 200, &copied))
-    return TRUE;
+  // The title as the system keeps it, read without a message to the window's
+  // thread: the main thread may be waiting for this one in box_watch_stop,
+  // and a message that timed out would still be answered later, into a
+  // buffer of this thread's that is gone by then.
+  WCHAR wide[128] = {};
+  char title[128] = {};
+  InternalGetWindowText(window, wide, 128);
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, title, sizeof title, nullptr, nullptr);
   if (lstrcmpA(title, search->title) != 0) return TRUE;
   search->found = window;
   return FALSE;

@@ -342,8 +342,10 @@ class MeterTimer : public ::testing::Test {
   void tick() { SendMessageA(dialog, WM_TIMER, METER_TIMER, 0); }
 
   // Shows a message box owned by the dialog, as the core shows its questions
-  // during a run, and ticks from inside the box's loop once the box is up
-  // and active; returns whether the meter was in place after that tick.
+  // during a run, and ticks from inside the box's loop once the box is up;
+  // returns whether the meter was in place after that tick. Whether the box
+  // is also the active window does not count: another program on the
+  // display may take the activation from it at any moment.
   bool tick_under_a_box() {
     under_box = this;
     box_waits = 0;
@@ -355,16 +357,26 @@ class MeterTimer : public ::testing::Test {
     return shown_under_box;
   }
 
+  // A window of the desktop's that the dialog owns, a shown one only when
+  // shown is true.
+  HWND owned_window(bool shown) {
+    HWND window = GetWindow(GetDesktopWindow(), GW_CHILD);
+    while (window != nullptr &&
+           !(GetWindow(window, GW_OWNER) == dialog && (!shown || IsWindowVisible(window))))
+      window = GetWindow(window, GW_HWNDNEXT);
+    return window;
+  }
+
+  // A box that does not come up within 500 ticks fails the test and is
+  // closed all the same, so that the box's loop ends.
   static void CALLBACK tick_once_the_box_is_up(HWND, UINT, UINT_PTR, DWORD) {
     MeterTimer *test = under_box;
     if (test == nullptr) return;
-    HWND box = GetWindow(GetDesktopWindow(), GW_CHILD);
-    while (box != nullptr && !(GetWindow(box, GW_OWNER) == test->dialog && IsWindowVisible(box)))
-      box = GetWindow(box, GW_HWNDNEXT);
-    if (box == nullptr || GetActiveWindow() != box) {
+    HWND box = test->owned_window(true);
+    if (box == nullptr) {
       if (++test->box_waits < 500) return;  // not up yet
       ADD_FAILURE() << "the box never came up";
-      if (box == nullptr) return;
+      box = test->owned_window(false);
     } else {
       test->tick();
       test->shown_under_box = test->meter_in_place();
