@@ -168,8 +168,9 @@ TEST_F(ExtractorTest, FolderEntryWithDataIsPassedOver) {
   EXPECT_EQ(run.result, 0);
   EXPECT_TRUE(run.boxes.empty()) << (run.boxes.empty() ? "" : run.boxes[0]);
   EXPECT_TRUE(folder_exists(out + "\\folder"));
-  EXPECT_EQ(read_whole_file(out + "\\after.txt"), "after\n");
   EXPECT_EQ(files_unzipped, 1u);
+  expect_tree_matches("folder_data.zip");
+  EXPECT_EQ(read_whole_file(out + "\\after.txt"), "after\n");
 }
 
 // check_write_and_poll under a recovery point: 0 when it returned.

@@ -59,6 +59,7 @@ TEST_P(FailingArchive, EndsWithOneErrorBox) {
   if (c.left_file != nullptr) {
     const std::string path = output_file_path(c.left_file);
     ASSERT_TRUE(file_exists(path)) << path;
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE)) << path;
     EXPECT_EQ(static_cast<long>(read_whole_file(path).size()), c.left_size);
   }
 }
