@@ -171,6 +171,47 @@ int archive_file_count(const std::string &archive) {
   return count;
 }
 
+::testing::AssertionResult holds_file(const std::string &path, const std::string &bytes,
+                                      unsigned dos_date, unsigned dos_time) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return ::testing::AssertionFailure() << path << " is missing";
+  // A file that the stub made is an ordinary file: the archive attribute
+  // alone, as the system gives it to every file created or cut to length 0.
+  if (attributes != FILE_ATTRIBUTE_ARCHIVE)
+    return ::testing::AssertionFailure()
+           << path << " has attributes " << attributes << ", expected the archive bit alone";
+  // The times before the bytes, and the last-access time put back after
+  // reading them, so that a later check finds the times of the run.
+  // All three are the entry's DOS date and time, taken as local time.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ::testing::AssertionFailure() << path << " is locked";
+  FILETIME created{}, accessed{}, written{};
+  GetFileTime(file, &created, &accessed, &written);
+  std::string found;
+  char piece[65536];
+  DWORD got = 0;
+  while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got != 0) found.append(piece, got);
+  SetFileTime(file, nullptr, &accessed, nullptr);
+  CloseHandle(file);
+  const uint64_t expected = utc_of_dos(dos_date, dos_time);
+  const struct {
+    const char *what;
+    uint64_t time;
+  } times[] = {{"creation", as_number(created)},
+               {"last-access", as_number(accessed)},
+               {"last-write", as_number(written)}};
+  for (const auto &t : times) {
+    if (t.time != expected)
+      return ::testing::AssertionFailure()
+             << path << " has the " << t.what << " time " << t.time << ", expected " << expected
+             << " (DOS date/time " << dos_date << "/" << dos_time << ")";
+  }
+  if (found != bytes) return ::testing::AssertionFailure() << path << " differs from its entry";
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult holds_archive(const std::string &folder, const std::string &archive,
                                          const std::vector<std::string> &kept) {
   std::vector<manifest_row> rows = manifest_rows(archive);
@@ -191,40 +232,10 @@ int archive_file_count(const std::string &archive) {
     if (attributes == INVALID_FILE_ATTRIBUTES)
       return ::testing::AssertionFailure() << path << " is missing";
     if (row.kind == "folder") continue;
-    // A file that the stub made is an ordinary file: the archive attribute
-    // alone, as the system gives it to every file created or cut to length 0.
-    if (attributes != FILE_ATTRIBUTE_ARCHIVE)
-      return ::testing::AssertionFailure()
-             << path << " has attributes " << attributes << ", expected the archive bit alone";
-    // The times before the bytes, and the last-access time put back after
-    // reading them, so that a later check finds the times of the run.
-    // All three are the entry's DOS date and time, taken as local time.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return ::testing::AssertionFailure() << path << " is locked";
-    FILETIME created{}, accessed{}, written{};
-    GetFileTime(file, &created, &accessed, &written);
-    std::string bytes;
-    char piece[65536];
-    DWORD got = 0;
-    while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got != 0) bytes.append(piece, got);
-    SetFileTime(file, nullptr, &accessed, nullptr);
-    CloseHandle(file);
-    const uint64_t expected = utc_of_dos(row.date, row.time);
-    const struct {
-      const char *what;
-      uint64_t time;
-    } times[] = {{"creation", as_number(created)},
-                 {"last-access", as_number(accessed)},
-                 {"last-write", as_number(written)}};
-    for (const auto &t : times) {
-      if (t.time != expected)
-        return ::testing::AssertionFailure()
-               << path << " has the " << t.what << " time " << t.time << ", expected " << expected
-               << " (DOS date/time " << row.date << "/" << row.time << ")";
-    }
-    if (bytes != read_file(std::string(SFX_FIXTURE_DIR) + "\\" + windows_path(row.data)))
-      return ::testing::AssertionFailure() << path << " differs from its entry";
+    const ::testing::AssertionResult file =
+        holds_file(path, read_file(std::string(SFX_FIXTURE_DIR) + "\\" + windows_path(row.data)),
+                   row.date, row.time);
+    if (!file) return file;
   }
   return ::testing::AssertionSuccess();
 }

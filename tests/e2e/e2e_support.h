@@ -58,6 +58,11 @@ class wine_app_setting {
   bool made_ = false;
 };
 
+// Checks that the file at path holds bytes, has the creation, last-access
+// and last-write times of a DOS date and time taken as local time, and only
+// the archive attribute, as the stub leaves a file that it extracted.
+::testing::AssertionResult holds_file(const std::string &path, const std::string &bytes,
+                                      unsigned dos_date, unsigned dos_time);
 // Checks that folder holds every entry of the named test archive (from the
 // manifest of the archive fixtures) but those named in kept, which the run
 // did not write: each file with its bytes, its creation, last-access and
