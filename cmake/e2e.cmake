@@ -72,6 +72,10 @@ add_test(NAME e2e_tests COMMAND e2e_tests)
 # own report.
 set_tests_properties(e2e_tests PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED e2e_drive LABELS e2e
   RUN_SERIAL TRUE PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]" FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+# The stub runs in the time zone of the Windows-side tests (the variable
+# reaches it through the test program), so that extracted files show a
+# missing or doubled local-to-UTC conversion of their times.
+set_tests_properties(e2e_tests PROPERTIES ENVIRONMENT "${SFX_WIN_TEST_ENVIRONMENT}")
 
 # The main dialog's folder check under a double-byte code page (Wine takes it
 # from the locale variables), passed on to the programs the tests start. It

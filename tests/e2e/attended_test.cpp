@@ -132,6 +132,8 @@ TEST_F(AttendedRun, ShowsTheDialogUnzipsAndAsksBeforeOverwriting) {
     wait_until([&] { return !IsWindow(box); }, kWait);
   }
   ASSERT_TRUE(answer_box("1 file(s) unzipped successfully", MB_OK, IDOK));
+  // The file overwritten after Yes is the entry's again, times included.
+  EXPECT_TRUE(holds_archive(destination.path(), "zip_deflated.zip", {"exact2048.bin"}));
   EXPECT_EQ(read_file(readme), original_readme);
   EXPECT_EQ(read_file(exact), "changed too");
 

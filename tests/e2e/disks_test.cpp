@@ -310,6 +310,7 @@ TEST_F(Disks, DeclinedEntryIsSkippedAcrossDisks) {
   ASSERT_TRUE(write_file(target / "docs\\guide.txt", "kept"));
   start("cut_disks", "SETUP.EXE", "/auto " + target.path());
   EXPECT_TRUE(feed_disks("cut_disks", 5).empty());
+  EXPECT_TRUE(holds_archive(target.path(), "py_stored.zip", {"docs/guide.txt"}));
   EXPECT_EQ(read_file(target / "docs\\guide.txt"), "kept");
   // The entries behind it, on the later disks, were all written.
   EXPECT_EQ(count_files(target.path()), static_cast<size_t>(archive_file_count("py_stored.zip")));

@@ -1,5 +1,6 @@
 #include "tests/e2e/e2e_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -140,6 +141,28 @@ std::string windows_path(std::string name) {
   return name;
 }
 
+uint64_t as_number(const FILETIME &time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The UTC file time (100 ns units) that a DOS date and time stand for, taken
+// as local time: local time plus the zone's bias, worked out here rather
+// than through the conversion that the stub makes.
+uint64_t utc_of_dos(unsigned date, unsigned time) {
+  SYSTEMTIME local = {};
+  local.wYear = static_cast<WORD>(1980 + (date >> 9));
+  local.wMonth = static_cast<WORD>((date >> 5) & 15);
+  local.wDay = static_cast<WORD>(date & 31);
+  local.wHour = static_cast<WORD>(time >> 11);
+  local.wMinute = static_cast<WORD>((time >> 5) & 63);
+  local.wSecond = static_cast<WORD>((time & 31) * 2);
+  FILETIME local_time;
+  if (!SystemTimeToFileTime(&local, &local_time)) return 0;
+  TIME_ZONE_INFORMATION zone;
+  GetTimeZoneInformation(&zone);
+  return as_number(local_time) + static_cast<int64_t>(zone.Bias) * 60 * 10000000;
+}
+
 }  // namespace
 
 int archive_file_count(const std::string &archive) {
@@ -148,33 +171,71 @@ int archive_file_count(const std::string &archive) {
   return count;
 }
 
-::testing::AssertionResult holds_archive(const std::string &folder, const std::string &archive) {
+::testing::AssertionResult holds_file(const std::string &path, const std::string &bytes,
+                                      unsigned dos_date, unsigned dos_time) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return ::testing::AssertionFailure() << path << " is missing";
+  // A file that the stub made is an ordinary file: the archive attribute
+  // alone, as the system gives it to every file created or cut to length 0.
+  if (attributes != FILE_ATTRIBUTE_ARCHIVE)
+    return ::testing::AssertionFailure()
+           << path << " has attributes " << attributes << ", expected the archive bit alone";
+  // The times before the bytes, and the last-access time put back after
+  // reading them, so that a later check finds the times of the run.
+  // All three are the entry's DOS date and time, taken as local time.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ::testing::AssertionFailure() << path << " is locked";
+  FILETIME created{}, accessed{}, written{};
+  GetFileTime(file, &created, &accessed, &written);
+  std::string found;
+  char piece[65536];
+  DWORD got = 0;
+  while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got != 0) found.append(piece, got);
+  SetFileTime(file, nullptr, &accessed, nullptr);
+  CloseHandle(file);
+  const uint64_t expected = utc_of_dos(dos_date, dos_time);
+  const struct {
+    const char *what;
+    uint64_t time;
+  } times[] = {{"creation", as_number(created)},
+               {"last-access", as_number(accessed)},
+               {"last-write", as_number(written)}};
+  for (const auto &t : times) {
+    if (t.time != expected)
+      return ::testing::AssertionFailure()
+             << path << " has the " << t.what << " time " << t.time << ", expected " << expected
+             << " (DOS date/time " << dos_date << "/" << dos_time << ")";
+  }
+  if (found != bytes) return ::testing::AssertionFailure() << path << " differs from its entry";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult holds_archive(const std::string &folder, const std::string &archive,
+                                         const std::vector<std::string> &kept) {
   std::vector<manifest_row> rows = manifest_rows(archive);
   if (rows.empty()) return ::testing::AssertionFailure() << "no manifest rows for " << archive;
   for (const manifest_row &row : rows) {
-    const std::string path = folder + "\\" + windows_path(row.name);
+    if (std::find(kept.begin(), kept.end(), row.name) != kept.end()) continue;
+    const std::string name = windows_path(row.name);
+    const std::string path = folder + "\\" + name;
+    // Every folder on the way that the stub made is a plain one.
+    for (size_t at = name.find('\\'); at != std::string::npos; at = name.find('\\', at + 1)) {
+      const std::string level = folder + "\\" + name.substr(0, at);
+      const DWORD attributes = GetFileAttributesA(level.c_str());
+      if (attributes != FILE_ATTRIBUTE_DIRECTORY)
+        return ::testing::AssertionFailure()
+               << level << " has attributes " << attributes << ", expected a plain folder";
+    }
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
       return ::testing::AssertionFailure() << path << " is missing";
-    if (row.kind == "folder") {
-      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return ::testing::AssertionFailure() << path << " is not a folder";
-      continue;
-    }
-    if (read_file(path) != read_file(std::string(SFX_FIXTURE_DIR) + "\\" + windows_path(row.data)))
-      return ::testing::AssertionFailure() << path << " differs from its entry";
-    // The entry's DOS date and time are local time.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    FILETIME written{}, local{};
-    GetFileTime(file, nullptr, nullptr, &written);
-    CloseHandle(file);
-    WORD date = 0, time = 0;
-    FileTimeToLocalFileTime(&written, &local);
-    FileTimeToDosDateTime(&local, &date, &time);
-    if (date != row.date || time != row.time)
-      return ::testing::AssertionFailure() << path << " has DOS date/time " << date << "/" << time
-                                           << ", expected " << row.date << "/" << row.time;
+    if (row.kind == "folder") continue;
+    const ::testing::AssertionResult file =
+        holds_file(path, read_file(std::string(SFX_FIXTURE_DIR) + "\\" + windows_path(row.data)),
+                   row.date, row.time);
+    if (!file) return file;
   }
   return ::testing::AssertionSuccess();
 }

@@ -59,9 +59,18 @@ class wine_app_setting {
   bool made_ = false;
 };
 
+// Checks that the file at path holds bytes, has the creation, last-access
+// and last-write times of a DOS date and time taken as local time, and only
+// the archive attribute, as the stub leaves a file that it extracted.
+::testing::AssertionResult holds_file(const std::string &path, const std::string &bytes,
+                                      unsigned dos_date, unsigned dos_time);
 // Checks that folder holds every entry of the named test archive (from the
-// manifest of the archive fixtures) with its bytes and its DOS date and time.
-::testing::AssertionResult holds_archive(const std::string &folder, const std::string &archive);
+// manifest of the archive fixtures) but those named in kept, which the run
+// did not write: each file with its bytes, its creation, last-access and
+// last-write times all from its DOS date and time taken as local time, and
+// only the archive attribute; each folder on the way a plain folder.
+::testing::AssertionResult holds_archive(const std::string &folder, const std::string &archive,
+                                         const std::vector<std::string> &kept = {});
 // The number of file entries of the named test archive.
 int archive_file_count(const std::string &archive);
 

@@ -121,9 +121,11 @@ TEST_F(Progress, UnzipPostedDuringARunIsIgnored) {
   HWND extra = program.wait_window(kTitle, 1500);
   EXPECT_FALSE(extra) << box_text(extra);
   if (extra) press(extra, IDCANCEL);
+  // Each file as large.zip holds it, dated 2015-05-05 05:05:04.
+  const unsigned date = (35 << 9) | (5 << 5) | 5, time = (5 << 11) | (5 << 5) | (4 / 2);
   for (int i = 0; i < 3; ++i) {
     const std::string name = "part" + std::to_string(i) + ".bin";
-    EXPECT_EQ(read_file(destination / name), read_file(e2e_file("large\\" + name))) << name;
+    EXPECT_TRUE(holds_file(destination / name, read_file(e2e_file("large\\" + name)), date, time));
   }
   press(dialog, CTL_CLOSE);
   EXPECT_TRUE(ends_cleanly());

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/archive_walk.h"
@@ -39,6 +40,10 @@ std::string fresh_folder() {
   }
 }
 
+// Counts the files under path and checks the attributes of everything
+// there: a run makes ordinary files, which carry the archive bit alone (the
+// system gives it to every file that it creates or cuts to length 0), and
+// plain folders. Files that a test puts in the way are made ordinary too.
 void count_files(const std::string &path, size_t *count) {
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
@@ -46,9 +51,14 @@ void count_files(const std::string &path, size_t *count) {
   do {
     const std::string name = found.cFileName;
     if (name == "." || name == "..") continue;
+    const std::string child = path + "\\" + name;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      count_files(path + "\\" + name, count);
+      EXPECT_EQ(found.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY))
+          << "attributes of the folder " << child;
+      count_files(child, count);
     } else {
+      EXPECT_EQ(found.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE))
+          << "attributes of " << child;
       ++*count;
     }
   } while (FindNextFileA(search, &found));
@@ -239,7 +249,47 @@ uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time) {
   return static_cast<uint64_t>(static_cast<int64_t>(as_number(local_time)) + bias);
 }
 
-void expect_tree_matches(const char *archive) {
+namespace {
+
+// The date and time that write_old_file gives a file: 2001-02-03 04:05:06.
+const uint16_t OLD_DOS_DATE = (21 << 9) | (2 << 5) | 3;
+const uint16_t OLD_DOS_TIME = (4 << 11) | (5 << 5) | (6 / 2);
+const char OLD_BYTES[] = "old contents";
+
+// Checks the creation, last-access and last-write times of a file. They are
+// read before its bytes, as reading may move the last-access time.
+void expect_times(const std::string &path, uint64_t expected) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "missing " << path;
+  FILETIME created, accessed, written;
+  ASSERT_TRUE(GetFileTime(file, &created, &accessed, &written));
+  CloseHandle(file);
+  EXPECT_EQ(as_number(written), expected) << "last-write time of " << path;
+  EXPECT_EQ(as_number(accessed), expected) << "last-access time of " << path;
+  EXPECT_EQ(as_number(created), expected) << "creation time of " << path;
+}
+
+}  // namespace
+
+void write_old_file(const std::string &path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  WriteFile(file, OLD_BYTES, sizeof OLD_BYTES - 1, &written, nullptr);
+  const uint64_t time = expected_file_time(OLD_DOS_DATE, OLD_DOS_TIME);
+  FILETIME old = {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  SetFileTime(file, &old, &old, &old);
+  CloseHandle(file);
+}
+
+void expect_old_file(const std::string &path) {
+  expect_times(path, expected_file_time(OLD_DOS_DATE, OLD_DOS_TIME));
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE)) << path;
+  EXPECT_EQ(read_whole_file(path), OLD_BYTES) << path;
+}
+
+void expect_tree_matches(const char *archive, const std::vector<std::string> &kept) {
   const std::vector<expected_entry> entries = manifest_entries(archive);
   ASSERT_FALSE(entries.empty()) << "no manifest lines for " << archive;
   size_t files = 0;
@@ -250,24 +300,19 @@ void expect_tree_matches(const char *archive) {
       continue;
     }
     ++files;
-    // The times first: reading the bytes may move the last-access time.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "missing " << path;
-    FILETIME created, accessed, written;
-    ASSERT_TRUE(GetFileTime(file, &created, &accessed, &written));
-    CloseHandle(file);
-    const uint64_t expected = expected_file_time(entry.dos_date, entry.dos_time);
-    EXPECT_EQ(as_number(written), expected) << "last-write time of " << entry.name;
-    EXPECT_EQ(as_number(accessed), expected) << "last-access time of " << entry.name;
-    EXPECT_EQ(as_number(created), expected) << "creation time of " << entry.name;
-
+    if (std::find(kept.begin(), kept.end(), entry.name) != kept.end()) {
+      expect_old_file(path);
+      continue;
+    }
+    expect_times(path, expected_file_time(entry.dos_date, entry.dos_time));
     const std::string bytes = read_whole_file(path);
     const std::string wanted = read_whole_file(fixture_path(entry.data_file.c_str()));
     EXPECT_EQ(wanted.size(), entry.size) << entry.data_file;
     EXPECT_EQ(bytes.size(), wanted.size()) << entry.name;
     EXPECT_TRUE(bytes == wanted) << "contents of " << entry.name;
   }
+  // Every file under the destination is one of the archive's, and each
+  // file and folder there carries the attributes that a run gives it.
   size_t found = 0;
   count_files(destination, &found);
   EXPECT_EQ(found, files) << "files in " << destination;

@@ -56,10 +56,20 @@ std::vector<std::string> fixture_expectation(const char *archive);
 // local time, stand for.
 uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time);
 
+// Puts an ordinary file with other bytes and other times (all three
+// 2001-02-03 04:05:06 local time) where a run will meet it.
+void write_old_file(const std::string &path);
+// Checks that the file at path is still the one write_old_file made: its
+// bytes, its three times and its attributes.
+void expect_old_file(const std::string &path);
+
 // Checks every entry of archive in the destination: each file's bytes and
 // its creation, last-access and last-write times, each folder's presence,
-// and that the destination holds no other file.
-void expect_tree_matches(const char *archive);
+// that the destination holds no other file, and that every file there is an
+// ordinary file (the archive attribute alone) and every folder a plain one.
+// The entries named in kept were not written: each still holds what
+// write_old_file put there.
+void expect_tree_matches(const char *archive, const std::vector<std::string> &kept = {});
 
 // Tests that extract: the destination is removed after each test.
 class ExtractorTest : public ::testing::Test {

@@ -26,8 +26,7 @@ void remove_tree(const std::string &path) {
 }
 
 bool is_folder(const std::string &path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return GetFileAttributesA(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY;
 }
 
 bool is_file(const std::string &path) {

@@ -8,6 +8,8 @@
 std::string make_temp_folder(const char *tag);
 // Removes a folder with everything in it; missing paths are ignored.
 void remove_tree(const std::string &path);
+// A plain folder: the folder attribute alone, as CreateDirectoryA makes one
+// (read-only, hidden or system folders do not count).
 bool is_folder(const std::string &path);
 bool is_file(const std::string &path);
 // Writes text into a new file (replacing an old one).

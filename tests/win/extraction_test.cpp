@@ -181,8 +181,10 @@ TEST_F(ExtractorTest, FolderEntryWithDataIsPassedOver) {
     EXPECT_EQ(run.result, 0);
     EXPECT_TRUE(run.boxes.empty()) << (run.boxes.empty() ? "" : run.boxes[0]);
     EXPECT_TRUE(folder_exists(out + "\\" + c.folder));
-    EXPECT_EQ(read_whole_file(out + "\\after.txt"), "after\n");
     EXPECT_EQ(files_unzipped, 1u);
+    expect_tree_matches(c.archive);
+    EXPECT_EQ(read_whole_file(out + "\\after.txt"), "after\n");
+    extractor_finish();
   }
 }
 

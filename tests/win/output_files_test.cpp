@@ -12,6 +12,7 @@
 #include "core/entry_data.h"
 #include "core/output_files.h"
 #include "tests/support/win_guarded_call.h"
+#include "tests/support/win_import_hook.h"
 #include "tests/support/win_temp_folder.h"
 #include "core/dialog_link.h"
 
@@ -215,6 +216,57 @@ uint16_t dos_time(int hours, int minutes, int seconds) {
   return static_cast<uint16_t>((hours << 11) | (minutes << 5) | (seconds / 2));
 }
 
+// One call of SetFileTime: which of the creation, last-access and last-write
+// times it was given, and their values. Wine on a Linux file system keeps no
+// creation time (it reports the last-write time in its place) and drops one
+// that it is given, so only the call shows whether all three were set.
+struct set_time_call {
+  bool given[3];
+  uint64_t value[3];
+};
+std::vector<set_time_call> set_time_calls;
+void *system_set_file_time;
+
+BOOL WINAPI recording_set_file_time(HANDLE file, const FILETIME *created, const FILETIME *accessed,
+                                    const FILETIME *written) {
+  set_time_call call = {};
+  const FILETIME *times[3] = {created, accessed, written};
+  for (int i = 0; i < 3; ++i) {
+    call.given[i] = times[i] != nullptr;
+    if (times[i] != nullptr)
+      call.value[i] =
+          (static_cast<uint64_t>(times[i]->dwHighDateTime) << 32) | times[i]->dwLowDateTime;
+  }
+  set_time_calls.push_back(call);
+  return reinterpret_cast<decltype(&SetFileTime)>(system_set_file_time)(file, created, accessed,
+                                                                        written);
+}
+
+// Runs action while this program's calls of SetFileTime are recorded.
+template <typename Action>
+std::vector<set_time_call> set_time_calls_of(Action action) {
+  set_time_calls.clear();
+  import_hook hook("kernel32.dll", "SetFileTime",
+                   reinterpret_cast<void *>(&recording_set_file_time));
+  EXPECT_NE(hook.original(), nullptr) << "SetFileTime is not imported";
+  system_set_file_time = hook.original();
+  if (hook.original() != nullptr) action();
+  return set_time_calls;
+}
+
+// Checks that calls is one call that gave the file's last-write time after
+// it as all three times.
+void expect_all_three_times_set(const std::vector<set_time_call> &calls, const FILETIME &written) {
+  ASSERT_EQ(calls.size(), 1u);
+  const uint64_t expected =
+      (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  const char *const names[3] = {"creation", "last-access", "last-write"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(calls[0].given[i]) << names[i] << " time not set";
+    EXPECT_EQ(calls[0].value[i], expected) << names[i] << " time";
+  }
+}
+
 }  // namespace
 
 TEST_F(OutputFiles, FileTimesFromDosDateAndTime) {
@@ -236,18 +288,21 @@ TEST_F(OutputFiles, FileTimesFromDosDateAndTime) {
     guarded_call([] { create_output_file(); });
     ASSERT_NE(output_file, 0);
     file_times before = times_of(output_file);
-    EXPECT_EQ(set_file_times_from_dos(output_file, c.date, c.time), 1);
+    const std::vector<set_time_call> calls = set_time_calls_of(
+        [&] { EXPECT_EQ(set_file_times_from_dos(output_file, c.date, c.time), 1); });
     file_times after = times_of(output_file);
     _lclose(output_file);
     output_file = 0;
     if (c.expected == nullptr) {
       EXPECT_TRUE(same(before.written, after.written)) << std::hex << c.date;
       EXPECT_TRUE(same(before.created, after.created)) << std::hex << c.date;
+      EXPECT_TRUE(calls.empty()) << std::hex << c.date;
       continue;
     }
     EXPECT_EQ(local_text(after.written), c.expected) << std::hex << c.date << " " << c.time;
     EXPECT_TRUE(same(after.created, after.written));
     EXPECT_TRUE(same(after.accessed, after.written));
+    expect_all_three_times_set(calls, after.written);
   }
 }
 
@@ -257,10 +312,11 @@ TEST_F(OutputFiles, TheEntrysTimeGoesToTheOutputFile) {
   ASSERT_NE(output_file, 0);
   entry_header.mod_date = dos_date(2010, 10, 10);
   entry_header.mod_time = dos_time(10, 20, 30);
-  set_output_file_times();
+  const std::vector<set_time_call> calls = set_time_calls_of([] { set_output_file_times(); });
   file_times t = times_of(output_file);
   EXPECT_EQ(local_text(t.written), "2010-10-10 10:20:30");
   EXPECT_TRUE(same(t.created, t.written) && same(t.accessed, t.written));
+  expect_all_three_times_set(calls, t.written);
 }
 
 TEST(OwnFile, OpensForReadingWithWritingDenied) {

@@ -93,13 +93,13 @@ TEST_F(ExtractorTest, AFailureInADialogReturnsToTheDialogWithOneBox) {
 // question, back in the dialog.
 TEST_F(ExtractorTest, CancelInADialogReturnsToTheDialog) {
   const std::string out = extractor_start("single2049.zip");
-  write_whole_file(out + "\\payload.bin", "old");
+  write_old_file(out + "\\payload.bin");
   const stand_in_run run = run_in_stand_in_dialog({{IDCANCEL}});
   EXPECT_TRUE(run.returned_to_dialog);
   EXPECT_EQ(run.result, RECOVER_CANCELLED);
   EXPECT_EQ(run.boxes, one("File " + out + "\\payload.bin already exists.  Overwrite file?"));
   EXPECT_EQ(box_watch_looks(), one(box_look_of(MB_YESNOCANCEL)));
-  EXPECT_EQ(read_whole_file(out + "\\payload.bin"), "old");
+  expect_old_file(out + "\\payload.bin");
 }
 
 // A key press while a large entry is written asks "Abort unzip operation?".

@@ -59,6 +59,7 @@ TEST_P(FailingArchive, EndsWithOneErrorBox) {
   if (c.left_file != nullptr) {
     const std::string path = output_file_path(c.left_file);
     ASSERT_TRUE(file_exists(path)) << path;
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE)) << path;
     EXPECT_EQ(static_cast<long>(read_whole_file(path).size()), c.left_size);
   }
 }
@@ -213,14 +214,51 @@ TEST_F(ExtractorTest, ExistingFileAnsweredYesNoOrCancel) {
     const std::string path = output_file_path(c.existing);
     const std::string folder = path.substr(0, path.rfind('\\'));
     CreateDirectoryA(folder.c_str(), nullptr);
-    write_whole_file(path, "old contents");
+    write_old_file(path);
     const run_outcome run = run_with_boxes({c.answer});
     EXPECT_EQ(run.result, c.result);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0], "File " + path + " already exists.  Overwrite file?");
     EXPECT_EQ(box_watch_looks(), std::vector<std::string>{box_look_of(MB_YESNOCANCEL)});
     EXPECT_EQ(files_unzipped, c.files);
+    // A replaced file is the entry's in bytes, times and attributes; a file
+    // passed over keeps its own, and so does one that Cancel left. (The
+    // times are looked at before anything reads the file.)
+    if (c.replaced) {
+      expect_tree_matches(c.archive);
+    } else {
+      expect_tree_matches(c.archive, {c.existing});
+    }
     EXPECT_EQ(read_whole_file(path) != "old contents", c.replaced);
+  }
+}
+
+// With overwriting chosen there is no question: an existing file is cut to
+// length 0 and rewritten, and gets the entry's times; a file that another
+// program holds without sharing its writing cannot be created (message 28)
+// and stays as it was.
+TEST_F(ExtractorTest, OverwritingWithoutAQuestion) {
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "ordinary");
+    extractor_start("zip_stored.zip");
+    overwrite_all = 1;
+    const std::string path = output_file_path("docs/guide.txt");
+    CreateDirectoryA(output_file_path("docs").c_str(), nullptr);
+    write_old_file(path);
+    HANDLE holder = locked ? CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr)
+                           : INVALID_HANDLE_VALUE;
+    const run_outcome run = run_with_boxes();
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    if (!locked) {
+      EXPECT_EQ(run.result, 0);
+      EXPECT_TRUE(run.boxes.empty());
+      expect_tree_matches("zip_stored.zip");
+      continue;
+    }
+    EXPECT_EQ(run.result, RECOVER_FAILED);
+    EXPECT_EQ(run.boxes, std::vector<std::string>{"Can't create output file: " + path});
+    expect_old_file(path);
   }
 }
 
@@ -232,14 +270,14 @@ TEST_F(ExtractorTest, EncryptedEntryWithoutPasswordLeavesTheExistingFile) {
   CreateDirectoryA((out + "\\docs\\deep").c_str(), nullptr);
   CreateDirectoryA((out + "\\docs\\deep\\level").c_str(), nullptr);
   const std::string path = out + "\\docs\\deep\\level\\random.bin";
-  write_whole_file(path, "old contents");
+  write_old_file(path);
   const run_outcome run = run_with_boxes({IDYES});
   EXPECT_EQ(run.result, RECOVER_FAILED);
   ASSERT_EQ(run.boxes.size(), 2u);
   EXPECT_EQ(run.boxes[1], "No password specified");
   EXPECT_EQ(box_watch_looks(), (std::vector<std::string>{box_look_of(MB_YESNOCANCEL),
                                                          box_look_of(MB_OK | MB_ICONHAND)}));
-  EXPECT_EQ(read_whole_file(path), "old contents");
+  expect_old_file(path);
 }
 
 }  // namespace
