@@ -48,14 +48,15 @@ target_compile_definitions(e2e_tests PRIVATE
 add_dependencies(e2e_tests e2e_fixtures e2e_helper plant_shell32 status_spy)
 
 # A spare drive letter mapped to a folder of the build tree, for a
-# self-extracting file at a drive's root. The folder, and the screenshots of
-# failed tests, start empty whatever an earlier run left there (a run that
-# failed part-way, read-only files included).
+# self-extracting file at a drive's root. The folder, and the folder of
+# screenshots (of failed tests, and of the boxes some tests save to be looked
+# at), start empty whatever an earlier run left there (a run that failed
+# part-way, read-only files included).
 set(SFX_E2E_DRIVE ${CMAKE_BINARY_DIR}/e2e_drive)
 set(SFX_E2E_SHOTS ${SFX_E2E_DIR}/shots)
 add_test(NAME e2e_drive_map COMMAND sh -c
   "chmod -R u+w '${SFX_E2E_DRIVE}' 2>/dev/null; rm -rf '${SFX_E2E_DRIVE}' '${SFX_E2E_SHOTS}' && \
-mkdir -p '${SFX_E2E_DRIVE}' && ln -sfn '${SFX_E2E_DRIVE}' \"$WINEPREFIX/dosdevices/r:\"")
+mkdir -p '${SFX_E2E_DRIVE}' '${SFX_E2E_SHOTS}' && ln -sfn '${SFX_E2E_DRIVE}' \"$WINEPREFIX/dosdevices/r:\"")
 add_test(NAME e2e_drive_unmap COMMAND sh -c "rm -f \"$WINEPREFIX/dosdevices/r:\"")
 set_tests_properties(e2e_drive_map PROPERTIES FIXTURES_SETUP e2e_drive)
 set_tests_properties(e2e_drive_unmap PROPERTIES FIXTURES_CLEANUP e2e_drive)
