@@ -39,6 +39,7 @@ add_executable(e2e_tests
   ${SFX_ROOT}/tests/e2e/archiver_test.cpp
   ${SFX_ROOT}/tests/e2e/disks_test.cpp
   ${SFX_ROOT}/tests/support/win_box_look.cpp
+  ${SFX_ROOT}/tests/support/win_file_time.cpp
   ${SFX_ROOT}/tests/support/win_floppy_drive.cpp)
 target_link_libraries(e2e_tests PRIVATE gtest_main gdi32 user32 advapi32)
 target_link_options(e2e_tests PRIVATE ${SFX_STATIC_LINK})

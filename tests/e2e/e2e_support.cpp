@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "tests/support/win_file_time.h"
+
 const char *const kTitle = "Ombrix Self-Extractor";
 
 std::string e2e_file(const std::string &name) {
@@ -141,28 +143,6 @@ std::string windows_path(std::string name) {
   return name;
 }
 
-uint64_t as_number(const FILETIME &time) {
-  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-// The UTC file time (100 ns units) that a DOS date and time stand for, taken
-// as local time: local time plus the zone's bias, worked out here rather
-// than through the conversion that the stub makes.
-uint64_t utc_of_dos(unsigned date, unsigned time) {
-  SYSTEMTIME local = {};
-  local.wYear = static_cast<WORD>(1980 + (date >> 9));
-  local.wMonth = static_cast<WORD>((date >> 5) & 15);
-  local.wDay = static_cast<WORD>(date & 31);
-  local.wHour = static_cast<WORD>(time >> 11);
-  local.wMinute = static_cast<WORD>((time >> 5) & 63);
-  local.wSecond = static_cast<WORD>((time & 31) * 2);
-  FILETIME local_time;
-  if (!SystemTimeToFileTime(&local, &local_time)) return 0;
-  TIME_ZONE_INFORMATION zone;
-  GetTimeZoneInformation(&zone);
-  return as_number(local_time) + static_cast<int64_t>(zone.Bias) * 60 * 10000000;
-}
-
 }  // namespace
 
 int archive_file_count(const std::string &archive) {
@@ -195,7 +175,8 @@ int archive_file_count(const std::string &archive) {
   while (ReadFile(file, piece, sizeof piece, &got, nullptr) && got != 0) found.append(piece, got);
   SetFileTime(file, nullptr, &accessed, nullptr);
   CloseHandle(file);
-  const uint64_t expected = utc_of_dos(dos_date, dos_time);
+  const uint64_t expected =
+      expected_file_time(static_cast<uint16_t>(dos_date), static_cast<uint16_t>(dos_time));
   const struct {
     const char *what;
     uint64_t time;

@@ -17,6 +17,7 @@
 #include "core/volumes.h"
 #include "inflate/inflate.h"
 #include "tests/support/win_engine_state.h"
+#include "tests/support/win_file_time.h"
 #include "tests/support/win_message_box.h"
 #include "tests/support/win_temp_folder.h"
 #include "core/dialog_link.h"
@@ -74,10 +75,6 @@ std::vector<std::string> split(const std::string &text, char separator) {
     if (end == std::string::npos) return parts;
     start = end + 1;
   }
-}
-
-uint64_t as_number(const FILETIME &time) {
-  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 }  // namespace
@@ -228,25 +225,6 @@ std::vector<std::string> fixture_expectation(const char *archive) {
     return fields;
   }
   return {};
-}
-
-uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time) {
-  SYSTEMTIME local = {};
-  local.wYear = static_cast<WORD>(1980 + (dos_date >> 9));
-  local.wMonth = static_cast<WORD>((dos_date >> 5) & 15);
-  local.wDay = static_cast<WORD>(dos_date & 31);
-  local.wHour = static_cast<WORD>(dos_time >> 11);
-  local.wMinute = static_cast<WORD>((dos_time >> 5) & 63);
-  local.wSecond = static_cast<WORD>((dos_time & 31) * 2);
-  FILETIME local_time;
-  if (!SystemTimeToFileTime(&local, &local_time)) return 0;
-  // UTC is local time plus the zone's bias (minutes west of UTC), worked out
-  // here rather than through the conversion that the code under test makes.
-  // The tests run in a zone without daylight saving (time_zone_test.cpp).
-  TIME_ZONE_INFORMATION zone;
-  GetTimeZoneInformation(&zone);
-  const int64_t bias = static_cast<int64_t>(zone.Bias) * 60 * 10000000;
-  return static_cast<uint64_t>(static_cast<int64_t>(as_number(local_time)) + bias);
 }
 
 namespace {

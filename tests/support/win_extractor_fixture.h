@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/win_file_time.h"
+
 // The Windows path of a file in the test archives' folder.
 std::string fixture_path(const char *name);
 
@@ -51,10 +53,6 @@ std::vector<expected_entry> manifest_entries(const char *archive);
 // The values the fixture generator wrote for a special archive (the fields
 // behind its name in expectations.tsv); empty when there is no such line.
 std::vector<std::string> fixture_expectation(const char *archive);
-
-// The UTC file time (100 ns units) that a DOS date and time, taken as
-// local time, stand for.
-uint64_t expected_file_time(uint16_t dos_date, uint16_t dos_time);
 
 // Puts an ordinary file with other bytes and other times (all three
 // 2001-02-03 04:05:06 local time) where a run will meet it.

@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include "tests/support/win_import_hook.h"
+
 class failing_local_alloc {
  public:
   // Fails every call that asks for size bytes (0: every call), from the
@@ -12,12 +14,12 @@ class failing_local_alloc {
   explicit failing_local_alloc(SIZE_T size, int skip = 0);
   failing_local_alloc(const failing_local_alloc &) = delete;
   failing_local_alloc &operator=(const failing_local_alloc &) = delete;
-  ~failing_local_alloc();
   // Whether the import was found and replaced.
-  bool armed() const { return slots_ != 0; }
+  bool armed() const { return hook_.original() != nullptr; }
   // The number of calls failed so far.
   int failures() const;
 
  private:
-  int slots_ = 0;
+  int prepared_;  // what is to fail, set before any call is diverted
+  import_hook hook_;
 };

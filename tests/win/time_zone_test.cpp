@@ -8,13 +8,7 @@
 
 #include <stdint.h>
 
-namespace {
-
-uint64_t as_number(const FILETIME &time) {
-  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-}  // namespace
+#include "tests/support/win_file_time.h"
 
 TEST(TimeZone, IsFiveAndAHalfHoursEastOfUtcWithoutDaylightSaving) {
   TIME_ZONE_INFORMATION zone;
