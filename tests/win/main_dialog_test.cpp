@@ -53,7 +53,10 @@ TEST(MainDialogStart, BrowseNeedsEveryShellProcedureAndANewShell) {
     HWND dialog =
         CreateDialogIndirectParamA(GetModuleHandleA(nullptr), static_cast<LPCDLGTEMPLATEA>(copy),
                                    nullptr, main_dialog_proc, 0);
-    ASSERT_NE(dialog, nullptr);
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no dialog";  // the state below is restored all the same
+      continue;
+    }
     EXPECT_EQ(GetDlgItem(dialog, CTL_BROWSE) != nullptr, c.browse_offered);
     EXPECT_NE(GetDlgItem(dialog, CTL_FOLDER_EDIT), nullptr);
     DestroyWindow(dialog);
