@@ -138,6 +138,17 @@ TEST_F(Blocks, DynamicHeaders) {
     for (int l : {2, 2, 1}) ops.push_back({l, 0});
     return ops;
   };
+  // Literal/length lengths for 'a' and the end of block, then code (a
+  // repeat 16 of the last zero, or a run of 17 zeros, three either way) as
+  // the last code-length code: with three distance lengths it ends exactly,
+  // with two it runs one past the end.
+  auto last_run_of_three = [&](int code, int distance_count) {
+    std::vector<length_op> ops = plain_ops(small_literal_code(259));
+    ops.push_back({code, 0});
+    return dynamic_block_ops(259, distance_count, ops, small_literal_code(259),
+                             std::vector<int>(static_cast<size_t>(distance_count), 0),
+                             literals_only);
+  };
   // Lengths 0..253 of 8 bits and end of block of 7: complete with the
   // code-length symbols 0, 7 and 8 only.
   std::vector<int> eight_bit_literals(257, 8);
@@ -250,20 +261,8 @@ TEST_F(Blocks, DynamicHeaders) {
                                   match_at_7);
        },
        1, ""},
-      {"repeat 16 of a zero, ending exactly",
-       [&] {
-         std::vector<length_op> ops = plain_ops(small_literal_code(259));
-         ops.push_back({16, 0});
-         return dynamic_block_ops(259, 3, ops, small_literal_code(259), {0, 0, 0}, literals_only);
-       },
-       0, "aa"},
-      {"repeat 16 one past the end",
-       [&] {
-         std::vector<length_op> ops = plain_ops(small_literal_code(259));
-         ops.push_back({16, 0});
-         return dynamic_block_ops(259, 2, ops, small_literal_code(259), {0, 0}, literals_only);
-       },
-       1, ""},
+      {"repeat 16 of a zero, ending exactly", [&] { return last_run_of_three(16, 3); }, 0, "aa"},
+      {"repeat 16 one past the end", [&] { return last_run_of_three(16, 2); }, 1, ""},
       {"repeat 16 after a zero run of 17 repeats zero",
        [&] {
          return dynamic_block_ops(258, 1, zeros_then_16({17, 7}), a_code, one_distance,
@@ -276,20 +275,8 @@ TEST_F(Blocks, DynamicHeaders) {
                                   a_then_match);
        },
        0, "aaaa"},
-      {"zero run of 17, ending exactly",
-       [&] {
-         std::vector<length_op> ops = plain_ops(small_literal_code(259));
-         ops.push_back({17, 0});
-         return dynamic_block_ops(259, 3, ops, small_literal_code(259), {0, 0, 0}, literals_only);
-       },
-       0, "aa"},
-      {"zero run of 17 one past the end",
-       [&] {
-         std::vector<length_op> ops = plain_ops(small_literal_code(259));
-         ops.push_back({17, 0});
-         return dynamic_block_ops(259, 2, ops, small_literal_code(259), {0, 0}, literals_only);
-       },
-       1, ""},
+      {"zero run of 17, ending exactly", [&] { return last_run_of_three(17, 3); }, 0, "aa"},
+      {"zero run of 17 one past the end", [&] { return last_run_of_three(17, 2); }, 1, ""},
       {"zero run of 17 from literal/length into distance lengths",
        [&] {
          std::vector<length_op> ops = plain_ops(

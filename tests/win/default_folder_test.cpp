@@ -38,10 +38,12 @@ void set_variable(const char *name, const char *value) {
   SetEnvironmentVariableA(name, value);  // null removes it
 }
 
-std::string windows_folder() {
+// The folder "TEMP" under the Windows folder, the last default.
+std::string windows_temp_folder() {
   char folder[MAX_PATH] = {};
   GetWindowsDirectoryA(folder, sizeof folder);
-  return folder;
+  const std::string windows = folder;
+  return windows + (windows.back() == '\\' ? "" : "\\") + "TEMP";
 }
 
 class DefaultFolder : public ::testing::Test {
@@ -53,8 +55,7 @@ class DefaultFolder : public ::testing::Test {
 
 TEST_F(DefaultFolder, TakesTmpThenTempThenTheWindowsFolder) {
   const std::string tmp_260(260, 't'), tmp_261(261, 't'), tmp_300(300, 't');
-  const std::string windows_temp =
-      windows_folder() + (windows_folder().back() == '\\' ? "" : "\\") + "TEMP";
+  const std::string windows_temp = windows_temp_folder();
   struct Case {
     const char *tmp, *temp;  // null: not set
     std::string expected;
@@ -139,8 +140,7 @@ TEST_F(DefaultFolder, DoubleByteCharactersHoldingASeparatorAreRefused) {
   // Under Wine the value read back loses one byte per double-byte character
   // at its end, so the character stands inside the value here.
   saved_variable tmp("TMP"), temp("TEMP");
-  const std::string windows_temp =
-      windows_folder() + (windows_folder().back() == '\\' ? "" : "\\") + "TEMP";
+  const std::string windows_temp = windows_temp_folder();
   struct Variables {
     const char *tmp, *temp;  // null: not set
     std::string expected;

@@ -12,6 +12,7 @@
 #include "core/entry_data.h"
 #include "core/output_files.h"
 #include "tests/support/win_guarded_call.h"
+#include "tests/support/win_file_time.h"
 #include "tests/support/win_import_hook.h"
 #include "tests/support/win_temp_folder.h"
 #include "core/dialog_link.h"
@@ -233,9 +234,7 @@ BOOL WINAPI recording_set_file_time(HANDLE file, const FILETIME *created, const 
   const FILETIME *times[3] = {created, accessed, written};
   for (int i = 0; i < 3; ++i) {
     call.given[i] = times[i] != nullptr;
-    if (times[i] != nullptr)
-      call.value[i] =
-          (static_cast<uint64_t>(times[i]->dwHighDateTime) << 32) | times[i]->dwLowDateTime;
+    if (times[i] != nullptr) call.value[i] = as_number(*times[i]);
   }
   set_time_calls.push_back(call);
   return reinterpret_cast<decltype(&SetFileTime)>(system_set_file_time)(file, created, accessed,
@@ -258,8 +257,7 @@ std::vector<set_time_call> set_time_calls_of(Action action) {
 // it as all three times.
 void expect_all_three_times_set(const std::vector<set_time_call> &calls, const FILETIME &written) {
   ASSERT_EQ(calls.size(), 1u);
-  const uint64_t expected =
-      (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  const uint64_t expected = as_number(written);
   const char *const names[3] = {"creation", "last-access", "last-write"};
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(calls[0].given[i]) << names[i] << " time not set";

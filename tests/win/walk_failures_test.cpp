@@ -240,6 +240,7 @@ TEST_F(ExtractorTest, ExistingFileAnsweredYesNoOrCancel) {
 TEST_F(ExtractorTest, OverwritingWithoutAQuestion) {
   for (const bool locked : {false, true}) {
     SCOPED_TRACE(locked ? "locked" : "ordinary");
+    extractor_finish();  // the row before's destination goes
     extractor_start("zip_stored.zip");
     overwrite_all = 1;
     const std::string path = output_file_path("docs/guide.txt");
